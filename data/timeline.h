@@ -1,0 +1,49 @@
+// The built-in Timeline, as a stream: per Scene its start (order * 64 + row),
+// the number of handlers, their ids in call order, and the number of extra
+// handlers (always 0). The closing entry is a start followed by 0.
+#pragma once
+#include <cstdint>
+
+#include "runtime/handler_table.h"
+
+// clang-format off
+inline constexpr int32_t kTimelineStream[] = {
+//  start      n  handlers                                                    extras
+    0 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 0
+    0 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 1
+    1 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 2
+    1 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 3
+    2 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 4
+    2 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 5
+    3 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 6
+    3 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 7
+    4 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 8
+    4 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 9
+    5 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 10
+    5 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 11
+    6 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 12
+    6 * 64 + 38, 1, kClearBlack,                                                0,  // Scene 13
+    6 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 14
+    7 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 15
+    9 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 16
+   10 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 17
+   11 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 18
+   13 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 19
+   15 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 20
+   17 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 21
+   18 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 22
+   19 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 23
+   20 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 24
+   21 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 25
+   21 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 26
+   22 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 27
+   22 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 28
+   23 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 29
+   23 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 30
+   24 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 31
+   24 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 32
+   25 * 64 +  0, 1, kClearBlack,                                                0,  // Scene 33
+   29 * 64 + 48, 1, kClearBlack,                                                0,  // Scene 34
+   30 * 64 +  0, 0,                                                                 // closing entry: the show ends
+};
+// clang-format on
