@@ -47,8 +47,10 @@ int quit_requested() { return quit_flag; }
 void clear_quit_request() { quit_flag = 0; }
 
 int run_show(const RunSettings& settings) {
+  init_sequence_reset();
   if (!arena_init(kArenaSize)) return 0;
-  const InitTable* init_table = build_init_table();
+  const InitTable* init_table =
+      settings.init_routines ? build_init_table_from(settings.init_routines) : build_init_table();
   const Timeline* timeline = init_table ? parse_timeline() : nullptr;
   if (!timeline) {
     arena_release();

@@ -1,9 +1,14 @@
 // The run: start-up, the frame loop and shutdown.
 #pragma once
 
+#include "runtime/scene.h"
+
 struct RunSettings {
   // -1: ask the fullscreen question; 0: windowed; 1: fullscreen.
   int fullscreen_answer = -1;
+  // A null-terminated list of init routines to run instead of the show's
+  // own (tests); null for the built-in list.
+  const InitRoutine* init_routines = nullptr;
 };
 
 // The whole show; 0 on every path.
