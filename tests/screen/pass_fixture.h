@@ -10,6 +10,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 class PassFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -33,4 +36,16 @@ inline void scene_of_grey(float grey) {
   glClearColor(grey, grey, grey, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
+}
+
+// As scene_of_grey, with a 256 x 256 RGBA image (GL row order, bottom row
+// first) in the off-screen region.
+inline void scene_of_image(const std::vector<uint8_t>& rgba) {
+  scene_of_grey(0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRasterPos2f(-1, -1);
+  glDrawPixels(256, 256, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 }

@@ -2,6 +2,7 @@
 // pattern, pixels read back.
 #include "screen/multitexture.h"
 
+#include "pass_fixture.h"
 #include "support/gl_context.h"
 
 #include <GL/gl.h>
@@ -70,20 +71,6 @@ std::vector<uint8_t> band_pattern() {
   return img;
 }
 
-// Puts an image into the lower-left 256 x 256 of the back buffer.
-void draw_region(const std::vector<uint8_t>& rgba) {
-  glViewport(0, 0, 640, 480);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  offscreen_viewport(0, 0, 0, 0);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glRasterPos2f(-1, -1);
-  glDrawPixels(256, 256, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-}
-
 void run_threshold(GLuint capture, GLuint pattern, float offset) {
   glColor4f(1, 1, 1, 1);
   glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -106,7 +93,7 @@ class MultitextureGl : public ::testing::Test {
 
 TEST_F(MultitextureGl, CaptureCopiesTheLowerLeftRegion) {
   const auto img = captured_image();
-  draw_region(img);
+  scene_of_image(img);
   capture_frame(capture_);
   std::vector<uint8_t> tex(256 * 256 * 4);
   glBindTexture(GL_TEXTURE_2D, capture_);
@@ -116,7 +103,7 @@ TEST_F(MultitextureGl, CaptureCopiesTheLowerLeftRegion) {
 }
 
 TEST_F(MultitextureGl, ThresholdIsFourTimesTheClampedDifference) {
-  draw_region(captured_image());
+  scene_of_image(captured_image());
   const GLuint pattern = pattern_texture_of(band_pattern());
   run_threshold(capture_, pattern, 0.0f);
   const auto px = test_read_pixels(0, 0, 640, 480);
@@ -159,7 +146,7 @@ TEST_F(MultitextureGl, PatternRepeatsOneTexelPerPixelFromTheOffset) {
     }
   const GLuint pattern = pattern_texture_of(img);
   for (float offset : {0.0f, 0.25f, 0.5f}) {
-    draw_region(white);  // every pass copies the region anew
+    scene_of_image(white);  // every pass copies the region anew
     run_threshold(capture_, pattern, offset);
     const auto px = test_read_pixels(0, 0, 640, 480);
     const int shift = static_cast<int>(offset * 256);
