@@ -5,14 +5,6 @@
 
 namespace {
 
-// Single-precision constants as the filters store them (not exact values).
-constexpr float kTwoPi = 6.283f;
-constexpr float kOneOver256 = 0.00390625f;
-constexpr float kOneOver128 = 0.0078125f;
-constexpr float kOneOver127 = 0.007874016f;
-constexpr float kOneOver255 = 0.003921569f;
-constexpr float kOneOver60 = 0.016666668f;
-
 inline uint8_t byte_of(int v) { return static_cast<uint8_t>(v); }
 
 // Applies `rgb` to every pixel of slot A in row order, writing R, G, B of the
@@ -127,7 +119,7 @@ Hsv rgb_to_hsv(Rgb c) {
 
 Rgb hsv_to_rgb(Hsv c) {
   if (c.s == 0.0f) return {c.v, c.v, c.v};
-  const float h = c.h == 360.0f ? 0.0f : c.h * kOneOver60;
+  const float h = c.h == 360.0f ? 0.0f : c.h * kTexOneOver60;
   const int sector = static_cast<int>(h);
   const float f = h - sector;
   const float p = c.v * (1.0f - c.s);
@@ -151,8 +143,8 @@ void sine_warp(const TextureInstruction* ins) {
   const float ax = static_cast<float>(ins->p0 - 128), ay = static_cast<float>(ins->p1 - 128);
   for (int y = 0; y < kTextureSide; ++y)
     for (int x = 0; x < kTextureSide; ++x) {
-      const float u = x + std::sin(y * kTwoPi * kOneOver256) * ax;
-      const float v = y + std::sin(x * kTwoPi * kOneOver256) * ay;
+      const float u = x + std::sin(y * kTexTwoPi * kTexOneOver256) * ax;
+      const float v = y + std::sin(x * kTexTwoPi * kTexOneOver256) * ay;
       put_pixel(dst, x, y, sample_bilinear(src, wrap255(u), wrap255(v)));
     }
 }
@@ -166,8 +158,8 @@ void displace(const TextureInstruction* ins) {
     for (int x = 0; x < kTextureSide; ++x) {
       const unsigned char* mp = texel(map, x, y);
       const int m = std::max<int>(mp[0], std::max(mp[1], mp[2]));
-      const float u = x + (m * sx) * kOneOver256;
-      const float v = y + (m * sy) * kOneOver256;
+      const float u = x + (m * sx) * kTexOneOver256;
+      const float v = y + (m * sy) * kTexOneOver256;
       put_pixel(dst, x, y, sample_bilinear(src, wrap255(u), wrap255(v)));
     }
 }
@@ -204,7 +196,7 @@ void multiply(const TextureInstruction* ins) {
   const TextureSlot* src = texture_slot(ins->a);
   for (int i = 0; i < kTextureBytes; i += 4)
     for (int c = 0; c < 3; ++c)
-      dst->rgba[i + c] = byte_of(clamp_float_byte((src->rgba[i + c] * other->rgba[i + c]) * kOneOver127));
+      dst->rgba[i + c] = byte_of(clamp_float_byte((src->rgba[i + c] * other->rgba[i + c]) * kTexOneOver127));
 }
 
 void invert(const TextureInstruction* ins) {
@@ -214,7 +206,7 @@ void invert(const TextureInstruction* ins) {
 }
 
 void yuv_adjust(const TextureInstruction* ins) {
-  const float gy = ins->p0 * kOneOver128, gu = ins->p1 * kOneOver128, gv = ins->p2 * kOneOver128;
+  const float gy = ins->p0 * kTexOneOver128, gu = ins->p1 * kTexOneOver128, gv = ins->p2 * kTexOneOver128;
   map_rgb(ins, [=](TexturePixel p) {
     float y = 0.299f * p.r + 0.587f * p.g + 0.114f * p.b;
     float u = (p.b - y) * 0.492f;
@@ -229,14 +221,14 @@ void yuv_adjust(const TextureInstruction* ins) {
 }
 
 void mix(const TextureInstruction* ins) {
-  const float t = ins->p0 * kOneOver255;
+  const float t = ins->p0 * kTexOneOver255;
   map_pair(ins, [=](TexturePixel a, TexturePixel b) { return mix_pixel(a, b, t); });
 }
 
 void tone_curve(const TextureInstruction* ins) {
   uint8_t table[256];
   for (int i = 0; i < 256; ++i) {
-    const float t = i * kOneOver255;
+    const float t = i * kTexOneOver255;
     const float u = 1.0f - t;
     const float u3 = u * u * u, u6 = u3 * u3, t2 = t * t, t3 = t2 * t;
     const float y = ins->p0 * u3 + 3 * ins->p1 * t * u6 + 3 * ins->p2 * u * t2 + ins->p3 * t3;
@@ -246,7 +238,7 @@ void tone_curve(const TextureInstruction* ins) {
 }
 
 void hsv_adjust(const TextureInstruction* ins) {
-  const float gh = ins->p0 * kOneOver128, gs = ins->p1 * kOneOver128, gv = ins->p2 * kOneOver128;
+  const float gh = ins->p0 * kTexOneOver128, gs = ins->p1 * kTexOneOver128, gv = ins->p2 * kTexOneOver128;
   map_rgb(ins, [=](TexturePixel p) {
     Hsv c = rgb_to_hsv({static_cast<float>(p.r), static_cast<float>(p.g), static_cast<float>(p.b)});
     c.h = c.h * gh;
@@ -260,7 +252,7 @@ void hsv_adjust(const TextureInstruction* ins) {
 
 void blend(const TextureInstruction* ins) {
   const int mode = ins->p0;
-  const float t = ins->p1 * kOneOver255;
+  const float t = ins->p1 * kTexOneOver255;
   map_pair(ins, [=](TexturePixel a, TexturePixel b) {
     const TexturePixel f{byte_of(blend_channel(mode, a.r, b.r)), byte_of(blend_channel(mode, a.g, b.g)),
                          byte_of(blend_channel(mode, a.b, b.b)), 0};
@@ -271,8 +263,8 @@ void blend(const TextureInstruction* ins) {
 void scale_channels(const TextureInstruction* ins) {
   const int gain[3] = {ins->p0, ins->p1, ins->p2};
   map_rgb(ins, [&](TexturePixel p) {
-    return TexturePixel{byte_of(clamp_float_byte((p.r * gain[0]) * kOneOver128)),
-                        byte_of(clamp_float_byte((p.g * gain[1]) * kOneOver128)),
-                        byte_of(clamp_float_byte((p.b * gain[2]) * kOneOver128)), 0};
+    return TexturePixel{byte_of(clamp_float_byte((p.r * gain[0]) * kTexOneOver128)),
+                        byte_of(clamp_float_byte((p.g * gain[1]) * kTexOneOver128)),
+                        byte_of(clamp_float_byte((p.b * gain[2]) * kTexOneOver128)), 0};
   });
 }

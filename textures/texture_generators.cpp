@@ -9,13 +9,6 @@
 
 namespace {
 
-// Single-precision constants as the generators store them (not exact values).
-constexpr float kTwoPi = 6.283f;
-constexpr float kPi = 3.1415f;
-constexpr float kOneOver256 = 0.00390625f;
-constexpr float kOneOver128 = 0.0078125f;
-constexpr float kOneOver64 = 0.015625f;
-
 inline TexturePixel grey(int v) {
   auto b = static_cast<uint8_t>(v);
   return {b, b, b, 0};
@@ -74,7 +67,7 @@ inline int cell_axis_distance(int a, int b) {
 }  // namespace
 
 TexturePixel cosine_interp(TexturePixel a, TexturePixel b, float t) {
-  const float k = (1.0f - std::cos(t * kPi)) * 0.5f;
+  const float k = (1.0f - std::cos(t * kTexPi)) * 0.5f;
   return grey(clamp_float_byte((1.0f - k) * a.r + k * b.r));
 }
 
@@ -82,8 +75,8 @@ void clear(const TextureInstruction* ins) { std::memset(texture_slot(ins->d)->rg
 
 void sine_plasma(const TextureInstruction* ins) {
   TextureSlot* slot = texture_slot(ins->d);
-  const float kx = ins->p0 * kTwoPi * kOneOver256;
-  const float ky = ins->p1 * kTwoPi * kOneOver256;
+  const float kx = ins->p0 * kTexTwoPi * kTexOneOver256;
+  const float ky = ins->p1 * kTexTwoPi * kTexOneOver256;
   for (int y = 0; y < kTextureSide; ++y)
     for (int x = 0; x < kTextureSide; ++x) {
       const int v = clamp_byte(static_cast<int>((std::cos(x * kx) + std::sin(y * ky)) * 63.5f + 127.0f));
@@ -125,11 +118,11 @@ void value_noise(const TextureInstruction* ins) {
 
 void radial_wave(const TextureInstruction* ins) {
   TextureSlot* slot = texture_slot(ins->d);
-  const float gain_r = ins->p0 * kOneOver128, gain_g = ins->p1 * kOneOver128, gain_b = ins->p2 * kOneOver128;
+  const float gain_r = ins->p0 * kTexOneOver128, gain_g = ins->p1 * kTexOneOver128, gain_b = ins->p2 * kTexOneOver128;
   for (int y = 0; y < kTextureSide; ++y) {
-    const float v = -1.0f + y * kOneOver128;
+    const float v = -1.0f + y * kTexOneOver128;
     for (int x = 0; x < kTextureSide; ++x) {
-      const float u = -1.0f + x * kOneOver128;
+      const float u = -1.0f + x * kTexOneOver128;
       const float h = 1.0f - std::sin(std::sqrt(u * u + v * v));
       unsigned char* p = texel(slot, x, y);
       p[0] = static_cast<unsigned char>(clamp_byte(static_cast<int>(h * gain_r * 255.0f)));
@@ -158,7 +151,7 @@ void plasma_fractal(const TextureInstruction* ins) {
 void cells(const TextureInstruction* ins) {
   TextureSlot* slot = texture_slot(ins->d);
   const int count = ins->p0;
-  const float gain = ins->p1 * kOneOver64 + 1.0f;
+  const float gain = ins->p1 * kTexOneOver64 + 1.0f;
   rand_seed(ins->p2);
   CellPoint points[255];  // P0 is a byte, so a fixed table holds every point
   for (int k = 0; k < count; ++k) {

@@ -36,6 +36,17 @@ struct TexturePixel {
   uint8_t r, g, b, a;
 };
 
+// Single-precision constants as the operators store them: close to, but not,
+// 2 pi, pi, 1/256, 1/128, 1/64, 1/255, 1/127 and 1/60.
+constexpr float kTexTwoPi = 6.283f;
+constexpr float kTexPi = 3.1415f;
+constexpr float kTexOneOver256 = 0.00390625f;
+constexpr float kTexOneOver128 = 0.0078125f;
+constexpr float kTexOneOver64 = 0.015625f;
+constexpr float kTexOneOver255 = 0.003921569f;
+constexpr float kTexOneOver127 = 0.007874016f;
+constexpr float kTexOneOver60 = 0.016666668f;
+
 // Slot `index` (0..4), or null for any other index.
 TextureSlot* texture_slot(int index);
 
