@@ -7,7 +7,6 @@
 
 constexpr int kBeatListEnd = -1;
 
-// clang-format off
 constexpr int kBeatRows1[] = { 12, 27, 30, 44,                                         kBeatListEnd };
 constexpr int kBeatRows2[] = {  4, 11, 14, 20, 28, 36, 43, 46, 52,             62,     kBeatListEnd };
 constexpr int kBeatRows3[] = {  4, 11, 14, 20, 28, 36, 43, 46, 58, 59, 60, 61, 62, 63, kBeatListEnd };
@@ -29,4 +28,3 @@ constexpr int kRhythmRows[] = { 0, 6, 10, 16, 22, 26, 32, 38, 42, 48, kBeatListE
 // Quarter rows are every fourth row from 0 to kQuarterLastRow.
 constexpr int kQuarterStep    = 4;
 constexpr int kQuarterLastRow = 60;
-// clang-format on

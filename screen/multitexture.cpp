@@ -30,7 +30,6 @@ void bind_for_capture(GLuint texture) {
 struct QuadCorner {
   float x, y, s0, t0, s1, t1;
 };
-// clang-format off
 constexpr QuadCorner kThresholdQuad[4] = {
   //   x     y    s0  t0   s1    t1
   {    0,    0,   0,  1,   0.0f, 0.0f   },
@@ -38,7 +37,6 @@ constexpr QuadCorner kThresholdQuad[4] = {
   {  640,  480,   1,  0,   2.5f, 1.875f },
   {    0,  480,   0,  0,   0.0f, 1.875f },
 };
-// clang-format on
 
 }  // namespace
 

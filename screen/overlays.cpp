@@ -19,7 +19,6 @@ struct OverlayRule {
   float grey;        // colour of the layer: 1 white, 0 black
 };
 
-// clang-format off
 const OverlayRule kOverlayRules[kOverlayKinds] = {
   //  trigger        level  rate    colour
   { on_rhythm_row,  1.0f, -2.0f,   1.0f },  // kFlashRhythm:   gone in 0.5 s
@@ -28,7 +27,6 @@ const OverlayRule kOverlayRules[kOverlayKinds] = {
   { on_new_order,   0.0f,  2.0f,   0.0f },  // kFadeBlackFast: black after 0.5 s
   { on_new_order,   0.0f,  0.25f,  0.0f },  // kFadeBlackSlow: black after 4 s
 };
-// clang-format on
 
 // ---- drawing ------------------------------------------------------------------
 
@@ -73,7 +71,6 @@ void draw_overlay(OverlayKind kind, int order, int row, double dt) {
 struct BandVertex {
   float x, y, lit;
 };
-// clang-format off
 constexpr BandVertex kWideBand[12] = {
   {-320, -110, 0}, {320, -110, 0}, {320, -90, 1}, {-320, -90, 1},  // upper soft edge
   {-320,  -90, 1}, {320,  -90, 1}, {320,  96, 1}, {-320,  96, 1},  // body
@@ -84,7 +81,6 @@ constexpr BandVertex kNarrowBand[12] = {
   {-320, -110, 0}, {320, -110, 0}, {320, -90, 1}, {-320, -90, 1},  // upper soft edge
   {-320,    0, 1}, {320,    0, 1}, {320,  20, 0}, {-320,  20, 0},  // lower soft edge
 };
-// clang-format on
 
 constexpr float kBandAlpha = 0.5f;
 

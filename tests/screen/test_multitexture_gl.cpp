@@ -21,7 +21,6 @@ struct Rgb {
 
 // Captured region: 4 x 4 blocks of 64 x 64 texels, block (bx, by) with by
 // counted from the bottom as GL stores it. Black and white corners.
-// clang-format off
 const Rgb kCaptured[4][4] = {  // [by][bx]
   { {  0,   0,   0}, { 70, 140, 210}, {128, 128, 128}, {200,  40, 255} },
   { { 30, 200,  90}, {255, 255, 255}, { 90,  90, 250}, {160, 220,  10} },
@@ -35,7 +34,6 @@ const Rgb kPatternBands[4] = {
   { 60, 120, 180},
   {255,  30, 128},
 };
-// clang-format on
 
 std::vector<uint8_t> captured_image() {
   std::vector<uint8_t> img(256 * 256 * 4);
