@@ -1,14 +1,33 @@
 #include "runtime/handler_table.h"
 
 #include "runtime/timeline.h"
+#include "screen/mosaic.h"
+#include "screen/multitexture.h"
+#include "screen/overlays.h"
+#include "screen/passes.h"
 
 namespace {
 
 // One row per handler, in id order.
-const SceneHandler handler_table[kHandlerIdCount] = {
-    clear_black,  // kClearBlack
+const SceneHandler handler_table[handler::count] = {
+    clear_black,            // handler::clear_black
+    offscreen_viewport,     // handler::offscreen_viewport
+    flash_rhythm,           // handler::flash_rhythm
+    screen_dots,            // handler::screen_dots
+    flash_row48,            // handler::flash_row48
+    screen_colour_dots,     // handler::screen_colour_dots
+    flash_beat,             // handler::flash_beat
+    screen_dots_beat,       // handler::screen_dots_beat
+    screen_colour_strokes,  // handler::screen_colour_strokes
+    screen_strokes_beat,    // handler::screen_strokes_beat
+    screen_strokes,         // handler::screen_strokes
+    full_viewport,          // handler::full_viewport
+    fade_black_fast,        // handler::fade_black_fast
+    screen_tiles,           // handler::screen_tiles
+    glow_bands,             // handler::glow_bands
+    fade_black_slow,        // handler::fade_black_slow
 };
 
 }  // namespace
 
-SceneHandler scene_handler(int32_t id) { return id >= 0 && id < kHandlerIdCount ? handler_table[id] : nullptr; }
+SceneHandler scene_handler(int32_t id) { return id >= 0 && id < handler::count ? handler_table[id] : nullptr; }

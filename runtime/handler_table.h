@@ -8,10 +8,29 @@
 
 #include "runtime/scene.h"
 
-enum HandlerId : int32_t {
-  kClearBlack,
-  kHandlerIdCount,
+namespace handler {
+
+enum Id : int32_t {
+  clear_black,
+  offscreen_viewport,
+  flash_rhythm,
+  screen_dots,
+  flash_row48,
+  screen_colour_dots,
+  flash_beat,
+  screen_dots_beat,
+  screen_colour_strokes,
+  screen_strokes_beat,
+  screen_strokes,
+  full_viewport,
+  fade_black_fast,
+  screen_tiles,
+  glow_bands,
+  fade_black_slow,
+  count,
 };
+
+}  // namespace handler
 
 // The handler of `id`, or null for a number that names none.
 SceneHandler scene_handler(int32_t id);

@@ -4,12 +4,16 @@
 
 #include "data/show_texts.h"
 #include "runtime/arena.h"
+#include "screen/multitexture.h"
+#include "screen/pattern_textures.h"
 #include "text/font.h"
 
 namespace {
 
 // The built-in init routines, in run order, ending with a null entry.
 const InitRoutine builtin_init_routines[] = {
+    multitexture_init,      // the multitexture entry points of the screen passes
+    pattern_textures_init,  // wave and stroke patterns, the screen-capture texture
     nullptr,
 };
 

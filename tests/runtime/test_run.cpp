@@ -53,33 +53,26 @@ std::thread push_later(SDL_Event event, int ms) {
 
 TEST_F(Run, EscapeEndsTheRunningShow) {
   reset_calls();
-  const InitRoutine list[] = {ok, ok_too, nullptr};
   SDL_Event escape{};
   escape.type = SDL_KEYUP;
   escape.key.keysym.sym = SDLK_ESCAPE;
   std::thread pusher = push_later(escape, 700);
-  RunSettings settings;
+  RunSettings settings;  // the show's own start-up
   settings.fullscreen_answer = 0;
-  settings.init_routines = list;
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(run_show(settings), 0);
   pusher.join();
   EXPECT_EQ(quit_requested(), 1);
-  EXPECT_EQ(routine_calls[0], 1);
-  EXPECT_EQ(routine_calls[1], 1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST_F(Run, ClosingTheWindowEndsTheShow) {
-  reset_calls();
-  const InitRoutine list[] = {ok, nullptr};
   SDL_Event close{};
   close.type = SDL_WINDOWEVENT;
   close.window.event = SDL_WINDOWEVENT_CLOSE;
   std::thread pusher = push_later(close, 700);
   RunSettings settings;
   settings.fullscreen_answer = 0;
-  settings.init_routines = list;
   EXPECT_EQ(run_show(settings), 0);
   pusher.join();
   EXPECT_EQ(quit_requested(), 1);

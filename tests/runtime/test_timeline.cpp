@@ -72,7 +72,7 @@ TEST_F(TimelineTest, WalkingByPosition) {
 }
 
 TEST_F(TimelineTest, StreamReadingAndItsFailures) {
-  const int32_t good[] = {0, 2, kClearBlack, kClearBlack, 1, kClearBlack, 64, 1, kClearBlack, 0, 128, 0, 99, 99};
+  const int32_t good[] = {0, 2, handler::clear_black, handler::clear_black, 1, handler::clear_black, 64, 1, handler::clear_black, 0, 128, 0, 99, 99};
   const Timeline* t = parse_timeline_stream(good, sizeof good / sizeof good[0]);
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(t->count, 3);  // nothing after the closing 0 is read
@@ -88,9 +88,9 @@ TEST_F(TimelineTest, StreamReadingAndItsFailures) {
     std::vector<int32_t> stream;
   };
   const Bad bad[] = {
-      {"no closing entry", {0, 1, kClearBlack, 0}},
-      {"a handler list running past the end", {0, 5, kClearBlack}},
-      {"an extra list running past the end", {0, 1, kClearBlack, 3, kClearBlack}},
+      {"no closing entry", {0, 1, handler::clear_black, 0}},
+      {"a handler list running past the end", {0, 5, handler::clear_black}},
+      {"an extra list running past the end", {0, 1, handler::clear_black, 3, handler::clear_black}},
       {"an unknown handler id", {0, 1, 12345, 0, 64, 0}},
       {"a negative count", {0, -1, 64, 0}},
       {"an empty stream", {}},
