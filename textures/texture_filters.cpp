@@ -141,10 +141,12 @@ void sine_warp(const TextureInstruction* ins) {
   const TextureSlot* src = texture_slot(ins->a);
   TextureSlot* dst = texture_slot(ins->d);
   const float ax = static_cast<float>(ins->p0 - 128), ay = static_cast<float>(ins->p1 - 128);
+  float wave[kTextureSide];  // one sine period over the slot, by row or column
+  for (int i = 0; i < kTextureSide; ++i) wave[i] = std::sin(i * kTexTwoPi * kTexOneOver256);
   for (int y = 0; y < kTextureSide; ++y)
     for (int x = 0; x < kTextureSide; ++x) {
-      const float u = x + std::sin(y * kTexTwoPi * kTexOneOver256) * ax;
-      const float v = y + std::sin(x * kTexTwoPi * kTexOneOver256) * ay;
+      const float u = x + wave[y] * ax;
+      const float v = y + wave[x] * ay;
       put_pixel(dst, x, y, sample_bilinear(src, wrap255(u), wrap255(v)));
     }
 }
