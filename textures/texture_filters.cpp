@@ -7,6 +7,12 @@ namespace {
 
 inline uint8_t byte_of(int v) { return static_cast<uint8_t>(v); }
 
+// One channel of mix_pixel: (1 - t) * a + t * b, with 1 - t a float.
+inline uint8_t mix_channel(int a, int b, float t) {
+  const float s = 1.0f - t;
+  return byte_of(clamp_float_byte(s * a + t * b));
+}
+
 // Applies `rgb` to every pixel of slot A in row order, writing R, G, B of the
 // same pixel of D and keeping D's A. The source pixel is read before its
 // destination is written, so D may be A.
@@ -86,9 +92,7 @@ TexturePixel sample_bilinear(const TextureSlot* slot, float u, float v) {
 }
 
 TexturePixel mix_pixel(TexturePixel a, TexturePixel b, float t) {
-  const float s = 1.0f - t;
-  return {byte_of(clamp_float_byte(s * a.r + t * b.r)), byte_of(clamp_float_byte(s * a.g + t * b.g)),
-          byte_of(clamp_float_byte(s * a.b + t * b.b)), 0};
+  return {mix_channel(a.r, b.r, t), mix_channel(a.g, b.g, t), mix_channel(a.b, b.b, t), 0};
 }
 
 int blend_channel(int mode, int a, int b) {
@@ -141,10 +145,12 @@ void sine_warp(const TextureInstruction* ins) {
   const TextureSlot* src = texture_slot(ins->a);
   TextureSlot* dst = texture_slot(ins->d);
   const float ax = static_cast<float>(ins->p0 - 128), ay = static_cast<float>(ins->p1 - 128);
+  float wave[kTextureSide];  // one sine period over the slot, by row or column
+  for (int i = 0; i < kTextureSide; ++i) wave[i] = std::sin(i * kTexTwoPi * kTexOneOver256);
   for (int y = 0; y < kTextureSide; ++y)
     for (int x = 0; x < kTextureSide; ++x) {
-      const float u = x + std::sin(y * kTexTwoPi * kTexOneOver256) * ax;
-      const float v = y + std::sin(x * kTexTwoPi * kTexOneOver256) * ay;
+      const float u = x + wave[y] * ax;
+      const float v = y + wave[x] * ay;
       put_pixel(dst, x, y, sample_bilinear(src, wrap255(u), wrap255(v)));
     }
 }
@@ -251,12 +257,16 @@ void hsv_adjust(const TextureInstruction* ins) {
 }
 
 void blend(const TextureInstruction* ins) {
+  // Each output channel depends only on the two input channels, so the
+  // 65536 pairs are worked out once per call (the same arithmetic as per
+  // pixel, a third of the evaluations) and the pixels look them up.
+  static uint8_t table[256][256];  // [a][b]
   const int mode = ins->p0;
   const float t = ins->p1 * kTexOneOver255;
-  map_pair(ins, [=](TexturePixel a, TexturePixel b) {
-    const TexturePixel f{byte_of(blend_channel(mode, a.r, b.r)), byte_of(blend_channel(mode, a.g, b.g)),
-                         byte_of(blend_channel(mode, a.b, b.b)), 0};
-    return mix_pixel(a, f, t);
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) table[a][b] = mix_channel(a, blend_channel(mode, a, b), t);
+  map_pair(ins, [](TexturePixel a, TexturePixel b) {
+    return TexturePixel{table[a.r][b.r], table[a.g][b.g], table[a.b][b.b], 0};
   });
 }
 

@@ -160,19 +160,31 @@ void cells(const TextureInstruction* ins) {
   }
   // gmax is the largest distance between any pixel and any point, not the
   // largest of the per-pixel minima; the gain makes up for the range left.
-  float gmax = 0.0f, gmin = 255.0f;
-  for (int y = 0; y < kTextureSide; ++y)
+  // The square root is monotonic, so the nearest and farthest points are
+  // found on the squared distances (exact integers) and only the two winners
+  // are rooted: the same floats as rooting every distance.
+  int far_squared = -1;
+  float gmin = 255.0f;
+  for (int y = 0; y < kTextureSide; ++y) {
+    int dy_squared[255];
+    for (int k = 0; k < count; ++k) {
+      const int dy = cell_axis_distance(points[k].y, y);
+      dy_squared[k] = dy * dy;
+    }
     for (int x = 0; x < kTextureSide; ++x) {
-      float d = 255.0f;
+      int near_squared = -1;
       for (int k = 0; k < count; ++k) {
-        const int dx = cell_axis_distance(points[k].x, x), dy = cell_axis_distance(points[k].y, y);
-        const float dist = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-        if (dist > gmax) gmax = dist;
-        if (dist < d) d = dist;
+        const int dx = cell_axis_distance(points[k].x, x);
+        const int squared = dx * dx + dy_squared[k];
+        if (near_squared < 0 || squared < near_squared) near_squared = squared;
+        if (squared > far_squared) far_squared = squared;
       }
+      const float d = near_squared < 0 ? 255.0f : std::sqrt(static_cast<float>(near_squared));
       if (d < gmin) gmin = d;
       texel(slot, x, y)[0] = static_cast<unsigned char>(clamp_float_byte(d));
     }
+  }
+  const float gmax = far_squared < 0 ? 0.0f : std::sqrt(static_cast<float>(far_squared));
   // Without points gmax stays 0 and the quotient is NaN, which gives 0.
   for (int i = 0; i < kTextureBytes; i += 4) {
     unsigned char* p = slot->rgba + i;

@@ -222,14 +222,14 @@ TEST_F(Filters, BlendAmountFadesFromFirstSourceToResult) {
     bool is_result;  // true: the blend itself; false: slot A's colour
   };
   for (const Case& c : {Case{255, true}, Case{0, false}}) {
-    const TextureInstruction ins = instruction(17, 1, 0, 2, 0, c.amount);
+    const TextureInstruction ins = instruction(17, 1, 0, 2, 1, c.amount);  // subtract: order matters
     blend(&ins);
     for (int i = 0; i < kTextureSide * kTextureSide; ++i) {
       const int x = i & 255, y = i >> 8;
       const TexturePixel a = busy(x, y), b = busy(y, x);
       const TexturePixel expected =
-          c.is_result ? TexturePixel{uint8_t(std::min(255, a.r + b.r)), uint8_t(std::min(255, a.g + b.g)),
-                                     uint8_t(std::min(255, a.b + b.b)), 0}
+          c.is_result ? TexturePixel{uint8_t(std::max(0, a.r - b.r)), uint8_t(std::max(0, a.g - b.g)),
+                                     uint8_t(std::max(0, a.b - b.b)), 0}
                       : TexturePixel{a.r, a.g, a.b, 0};
       ASSERT_EQ(pixel(1, x, y), expected) << "amount " << c.amount << " pixel " << i;
     }
