@@ -19,13 +19,21 @@ int display_index() {
 
 }  // namespace
 
-bool video_init() {
+bool video_init(bool offline) {
   if (video.initialised) return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const char* x_display = SDL_getenv("DISPLAY");
+  const char* wayland_display = SDL_getenv("WAYLAND_DISPLAY");
+  bool no_display = (!x_display || !*x_display) && (!wayland_display || !*wayland_display);
+  if (offline && no_display && (!asked || !*asked)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (offline) {
+    video.initialised = true;
+    return true;
+  }
   // SDL falls back to drivers that draw nowhere when it finds no display.
   // Those are used only when asked for by name (SDL_VIDEODRIVER), so that a
   // show started without a display says so instead of playing unseen.
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   const char* driver = SDL_GetCurrentVideoDriver();
   if ((!asked || !*asked) && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

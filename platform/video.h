@@ -15,8 +15,10 @@ struct DisplayMode {
   int frequency;  // refresh rate in Hz, 0 when unknown or not part of a request
 };
 
-// SDL's video subsystem; false when there is no display to talk to.
-bool video_init();
+// SDL's video subsystem; false when there is no display to talk to. An
+// offline run (one that never shows its window) draws with SDL's offscreen
+// driver when there is no display.
+bool video_init(bool offline = false);
 void video_quit();
 
 // Hidden windows are for the tests and the offline modes; the show's window

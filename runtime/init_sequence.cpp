@@ -6,6 +6,7 @@
 #include "runtime/arena.h"
 #include "screen/multitexture.h"
 #include "screen/pattern_textures.h"
+#include "textures/texture_program.h"
 #include "text/font.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 // The built-in init routines, in run order, ending with a null entry.
 const InitRoutine builtin_init_routines[] = {
     multitexture_init,      // the multitexture entry points of the screen passes
+    texture_program_init,   // the procedural textures of the 3D scenes
     pattern_textures_init,  // wave and stroke patterns, the screen-capture texture
     nullptr,
 };

@@ -3,6 +3,7 @@
 
 #include "platform/console.h"
 #include "runtime/clock.h"
+#include "runtime/offline.h"
 #include "runtime/options.h"
 #include "runtime/run.h"
 #include "runtime/window.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     std::fputs(usage_text(), stdout);
     return 0;
   }
+  if (options.mode == RunMode::export_textures) return run_export_textures(options.export_dir);
 
   // A question answered on the command line means a scripted run: failures
   // are reported on stderr only, never in a box nobody can click.

@@ -60,9 +60,9 @@ void apply_fullscreen_form(int w, int h) {
 
 }  // namespace
 
-int register_window_class() {
+int register_window_class(bool offline) {
   // The reason for a failure stays in SDL's error text for window creation.
-  return video_init() ? 1 : 0;
+  return video_init(offline) ? 1 : 0;
 }
 
 void unregister_window_class() { video_quit(); }

@@ -6,8 +6,9 @@
 #include "platform/events.h"
 
 // Brings up the windowing system (SDL's video). Its result is not acted upon:
-// without a display, window creation fails and says why.
-int register_window_class();
+// without a display, window creation fails and says why. `offline` runs never
+// show their window and draw off screen when there is no display.
+int register_window_class(bool offline = false);
 void unregister_window_class();
 
 // Creates the window with a double-buffered RGBA context (8 bits a channel,

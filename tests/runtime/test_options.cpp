@@ -50,12 +50,39 @@ TEST(Options, AcceptedCommandLines) {
   }
 }
 
-TEST(Options, UnknownArgumentsFailWithTheUsage) {
-  for (const char* arg : {"--bogus", "windowed", "-", ""}) {
-    Parsed p = parse({"--windowed", arg});
-    EXPECT_EQ(p.status, 2) << arg;
-    EXPECT_NE(p.errors.find(usage_text()), std::string::npos) << arg;
+TEST(Options, ModesTakeTheirValues) {
+  Parsed p = parse({"--export-textures", "out/tex"});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.options.mode, RunMode::export_textures);
+  EXPECT_STREQ(p.options.export_dir, "out/tex");
+}
+
+TEST(Options, BadCommandLinesFailWithTheUsage) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--bogus"},
+      {"--windowed", "windowed"},
+      {"-"},
+      {""},
+      {"--export-textures"},  // no value
+      {"--export-textures", "a", "--export-textures", "b", "--bogus"},
+  };
+  for (const auto& args : cases) {
+    Parsed p = parse(args);
+    EXPECT_EQ(p.status, 2) << args[0];
+    EXPECT_NE(p.errors.find(usage_text()), std::string::npos) << args[0];
   }
+}
+
+TEST(Options, SongPositions) {
+  struct Case {
+    const char* text;
+    int position;
+  };
+  const Case cases[] = {{"0:0", 0},     {"0:16", 16},  {"30:0", 1920}, {"255:63", 16383}, {"1:64", -1},
+                        {"256:0", -1},  {"-1:0", -1},  {"1:-1", -1},   {"1", -1},         {"1:", -1},
+                        {":1", -1},     {"a:b", -1},   {"1:2x", -1},   {"", -1},          {"+1:2", -1}};
+  for (const Case& c : cases) EXPECT_EQ(parse_song_position(c.text), c.position) << c.text;
+  EXPECT_EQ(parse_song_position(nullptr), -1);
 }
 
 }  // namespace
