@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,19 @@ int characters(const char* text) { return static_cast<int>(show_text::length(tex
 // the last one's right edge, relative to the screen centre (angle 0).
 float line_left(const TextParams& p) { return p.x + p.x_start; }
 float line_right(const TextParams& p) { return line_left(p) + characters(p.text) * 8 * p.scale; }
+
+// A character without a glyph would leave a silent gap in a scene.
+TEST(TextWords, EveryWordIsInTheCharacterSet) {
+  std::vector<const char*> words(std::begin(text_words::kBeatWords), std::end(text_words::kBeatWords));
+  words.insert(words.end(), std::begin(text_words::kCompoNames), std::end(text_words::kCompoNames));
+  words.push_back(text_words::kCompoPrefix);
+  words.push_back(text_words::kCompo);
+  for (const auto& piece : text_words::kSloganPieces) words.push_back(piece.text);
+  for (const char* w : words) {
+    ASSERT_GT(characters(w), 0);
+    for (const char* c = w; *c; ++c) EXPECT_TRUE(*c == ' ' || glyph_index(*c) >= 0) << "'" << *c << "' in " << w;
+  }
+}
 
 // ---- beat_words ---------------------------------------------------------------------
 
