@@ -4,6 +4,7 @@
 
 #include "data/show_texts.h"
 #include "runtime/arena.h"
+#include "scenes/figure_grid.h"
 #include "screen/multitexture.h"
 #include "screen/pattern_textures.h"
 #include "textures/texture_program.h"
@@ -16,6 +17,7 @@ const InitRoutine builtin_init_routines[] = {
     multitexture_init,      // the multitexture entry points of the screen passes
     texture_program_init,   // the procedural textures of the 3D scenes
     pattern_textures_init,  // wave and stroke patterns, the screen-capture texture
+    figure_grid_init,       // the blob grid and the dancing figure's masks
     nullptr,
 };
 
@@ -42,12 +44,13 @@ void draw_line(const uint8_t (&colour)[4], float y, const char* text) {
 }  // namespace
 
 InitTable* build_init_table_from(const InitRoutine* list) {
-  auto* table = static_cast<InitTable*>(arena_alloc(sizeof(InitTable)));
+  auto* table = static_cast<InitTable*>(arena_alloc_aligned(sizeof(InitTable), alignof(InitTable)));
   if (!table) return nullptr;
   int count = 0;
   while (list[count]) ++count;
   table->count = count;
-  table->routines = static_cast<InitRoutine*>(arena_alloc(count * static_cast<int>(sizeof(InitRoutine))));
+  table->routines = static_cast<InitRoutine*>(
+      arena_alloc_aligned(count * static_cast<int>(sizeof(InitRoutine)), alignof(InitRoutine)));
   if (!table->routines && count > 0) return nullptr;
   for (int i = 0; i < count; ++i) table->routines[i] = list[i];
   return table;

@@ -10,7 +10,8 @@ namespace {
 
 // Copies `count` handler ids from the stream into arena slots.
 SceneHandler* resolve_handlers(const int32_t* ids, int count) {
-  auto* slots = static_cast<SceneHandler*>(arena_alloc(count * static_cast<int>(sizeof(SceneHandler))));
+  auto* slots = static_cast<SceneHandler*>(
+      arena_alloc_aligned(count * static_cast<int>(sizeof(SceneHandler)), alignof(SceneHandler)));
   if (!slots) return nullptr;
   for (int i = 0; i < count; ++i) {
     slots[i] = scene_handler(ids[i]);
@@ -38,8 +39,8 @@ Timeline* parse_timeline_stream(const int32_t* stream, int length) {
     at += 1 + extras;
   }
 
-  auto* timeline = static_cast<Timeline*>(arena_alloc(sizeof(Timeline)));
-  auto* scenes = static_cast<Scene*>(arena_alloc(entries * static_cast<int>(sizeof(Scene))));
+  auto* timeline = static_cast<Timeline*>(arena_alloc_aligned(sizeof(Timeline), alignof(Timeline)));
+  auto* scenes = static_cast<Scene*>(arena_alloc_aligned(entries * static_cast<int>(sizeof(Scene)), alignof(Scene)));
   if (!timeline || !scenes) return nullptr;
   timeline->count = entries;
   timeline->scenes = scenes;

@@ -137,10 +137,8 @@ int figure_grid_init() {
   fg.masks = nullptr;
   auto* cells = static_cast<uint8_t*>(arena_alloc(kGridCells));
   if (!cells) return 0;
-  // The arena hands out 4-byte steps; the pointer table wants 8 on a 64-bit
-  // machine, so skip one step when the cursor sits between.
-  if (reinterpret_cast<uintptr_t>(arena_alloc(0)) % alignof(uint8_t*) != 0 && !arena_alloc(4)) return 0;
-  auto** masks = static_cast<uint8_t**>(arena_alloc(kMaskCount * static_cast<int>(sizeof(uint8_t*))));
+  auto** masks = static_cast<uint8_t**>(
+      arena_alloc_aligned(kMaskCount * static_cast<int>(sizeof(uint8_t*)), alignof(uint8_t*)));
   if (!masks) return 0;
   for (int i = 0; i < kMaskCount; ++i) {
     masks[i] = static_cast<uint8_t*>(arena_alloc(kMaskCells));
