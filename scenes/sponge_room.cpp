@@ -288,5 +288,3 @@ void sponge_room(int, int row, double, double dt) {
 }
 
 unsigned sponge_room_texture() { return room.room_texture; }
-
-SpongeSpin sponge_room_spin() { return room.spin; }

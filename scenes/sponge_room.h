@@ -80,5 +80,3 @@ void sponge_room(int order, int row, double time, double dt);
 
 // GL name of the room texture (0 before sponge_room_init).
 unsigned sponge_room_texture();
-// The handler's spin as it stands.
-SpongeSpin sponge_room_spin();

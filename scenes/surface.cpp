@@ -199,5 +199,3 @@ void surface_textured(int order, int row, double, double dt) { surface_handler(k
 void surface_beat_textured(int order, int row, double, double dt) {
   surface_handler(kSurfaceBeatTextured, order, row, dt);
 }
-
-SurfaceState surface_state() { return sf.blob; }

@@ -90,8 +90,3 @@ int surface_init();
 void surface_plain(int order, int row, double time, double dt);
 void surface_textured(int order, int row, double time, double dt);
 void surface_beat_textured(int order, int row, double time, double dt);
-
-// ---- for tests ---------------------------------------------------------------
-
-// The shared blob as the handlers left it.
-SurfaceState surface_state();
