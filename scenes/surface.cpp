@@ -178,11 +178,11 @@ const SurfaceLight& surface_light(int order) { return order < 4 ? kLightBeforeOr
 
 int surface_texturing(SurfaceLook look, BeatToggle* beat, int order, int row) {
   switch (look) {
-    case kSurfacePlain:
+    case kLookPlain:
       return 0;
-    case kSurfaceTextured:
+    case kLookTextured:
       return 1;
-    case kSurfaceBeatTextured:
+    case kLookBeatTextured:
       return beat_toggle_step(beat, order, row);
   }
   return 0;
@@ -194,8 +194,8 @@ int surface_init() {
   return 1;
 }
 
-void surface_plain(int order, int row, double, double dt) { surface_handler(kSurfacePlain, order, row, dt); }
-void surface_textured(int order, int row, double, double dt) { surface_handler(kSurfaceTextured, order, row, dt); }
+void surface_plain(int order, int row, double, double dt) { surface_handler(kLookPlain, order, row, dt); }
+void surface_textured(int order, int row, double, double dt) { surface_handler(kLookTextured, order, row, dt); }
 void surface_beat_textured(int order, int row, double, double dt) {
-  surface_handler(kSurfaceBeatTextured, order, row, dt);
+  surface_handler(kLookBeatTextured, order, row, dt);
 }

@@ -70,12 +70,12 @@ const SurfaceLight& surface_light(int order);
 
 // How each handler decides on texture 6.
 enum SurfaceLook {
-  kSurfacePlain,         // never textured
-  kSurfaceTextured,      // always textured
-  kSurfaceBeatTextured,  // flips on each new beat row, starting untextured
+  kLookPlain,         // never textured
+  kLookTextured,      // always textured
+  kLookBeatTextured,  // flips on each new beat row, starting untextured
 };
 
-// 1 when this frame is textured; `beat` is the toggle of kSurfaceBeatTextured
+// 1 when this frame is textured; `beat` is the toggle of kLookBeatTextured
 // (stepped by (order, row) for that look only).
 int surface_texturing(SurfaceLook look, BeatToggle* beat, int order, int row);
 

@@ -90,8 +90,8 @@ TEST(SurfaceLight, BrightBeforeOrder4DimmerWithAmbientFrom4) {
 TEST(SurfaceTexturing, PlainAndTexturedIgnoreTheBeat) {
   BeatToggle beat;
   for (int row : {0, 4, 11, 12}) {
-    EXPECT_EQ(surface_texturing(kSurfacePlain, &beat, 2, row), 0) << row;
-    EXPECT_EQ(surface_texturing(kSurfaceTextured, &beat, 2, row), 1) << row;
+    EXPECT_EQ(surface_texturing(kLookPlain, &beat, 2, row), 0) << row;
+    EXPECT_EQ(surface_texturing(kLookTextured, &beat, 2, row), 1) << row;
   }
   EXPECT_EQ(beat.toggle, 0);  // their frames left the beat look alone
 }
@@ -114,7 +114,7 @@ TEST(SurfaceTexturing, BeatLookFlipsOncePerNewBeatRow) {
   };
   BeatToggle beat;
   for (const auto& f : frames)
-    EXPECT_EQ(surface_texturing(kSurfaceBeatTextured, &beat, f.order, f.row), f.textured) << f.order << ":" << f.row;
+    EXPECT_EQ(surface_texturing(kLookBeatTextured, &beat, f.order, f.row), f.textured) << f.order << ":" << f.row;
 }
 
 TEST(SurfaceShape, RadiusStaysWithin0And4) {
