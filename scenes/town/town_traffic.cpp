@@ -3,6 +3,8 @@
 #include "data/town_map.h"
 #include "runtime/random.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr double kGreenSeconds = 6.0;
@@ -172,7 +174,11 @@ void town_walker_step(TownWorld* world, int i, double dt) {
 
   const double nx = w.x + dt * world->cos_table[w.heading] * w.speed;
   const double ny = w.y + dt * world->sin_table[w.heading] * w.speed;
-  WalkCell& target = world->walk_map[map_cell(nx, ny)];
+  // The target is the cell the walker will stand in once wrapped: floor,
+  // not truncation, so a step below 0 claims cell 255 and not cell 0, which
+  // the walker would never clear again.
+  const int tx = static_cast<int>(std::floor(nx)) & 255, ty = static_cast<int>(std::floor(ny)) & 255;
+  WalkCell& target = world->walk_map[ty * kMapSize + tx];
   const bool refused = w.crossing_state != 2 &&
                        ((target.occupant != kFree && target.occupant != i) || refuses_walker(target.kind));
   if (refused) {

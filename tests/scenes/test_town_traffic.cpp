@@ -292,9 +292,29 @@ TEST(Walkers, PositionsAndAnimationWrap) {
   EXPECT_EQ(cell(w.get(), 0, 30).occupant, 0);
   EXPECT_EQ(cell(w.get(), 255, 30).occupant, kFree);
   EXPECT_NEAR(walker.anim, 0.7, 1e-12);
-  put_walker(w.get(), 1, 40.5, 0.1, 192);  // along -y over the top edge
+}
+
+// Stepping over the low edge claims the cell the walker lands in, on the
+// far side, and leaves none behind at the edge.
+TEST(Walkers, OverTheLowEdgeTheyClaimTheCellTheyLandIn) {
+  auto w = open_ground(kWalkX);
+  put_walker(w.get(), 0, 0.1, 30.5, 128);  // along -x
+  town_walker_step(w.get(), 0, 0.1);
+  EXPECT_NEAR(w->walkers[0].x, 255.7, 1e-6);
+  EXPECT_EQ(cell(w.get(), 255, 30).occupant, 0);
+  EXPECT_EQ(cell(w.get(), 0, 30).occupant, kFree);
+  put_walker(w.get(), 1, 40.5, 0.1, 192);  // along -y
   town_walker_step(w.get(), 1, 0.1);
   EXPECT_NEAR(w->walkers[1].y, 255.7, 1e-6);
+  EXPECT_EQ(cell(w.get(), 40, 255).occupant, 1);
+  EXPECT_EQ(cell(w.get(), 40, 0).occupant, kFree);
+  // One that is refused over there stays where it was, with its cell.
+  cell(w.get(), 255, 80).kind = kWall;
+  put_walker(w.get(), 2, 0.1, 80.5, 128);
+  town_walker_step(w.get(), 2, 0.1);
+  EXPECT_EQ(w->walkers[2].x, 0.1);
+  EXPECT_EQ(w->walkers[2].heading, 132);
+  EXPECT_EQ(cell(w.get(), 0, 80).occupant, 2);
 }
 
 TEST(Walkers, ThroughADoorToTheDoorAcrossTheStreet) {
