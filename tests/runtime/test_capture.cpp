@@ -1,0 +1,116 @@
+// Captures of short stretches of the show: frame count, soundtrack length,
+// the song position of every frame, and byte-identical repeats.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/capture.h"
+#include "runtime/window.h"
+
+namespace {
+
+std::string temp_dir(const char* name) {
+  std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/invite-" + name + "-" +
+                    std::to_string(getpid());
+  std::string command = "rm -rf '" + dir + "'";
+  (void)std::system(command.c_str());
+  return dir;
+}
+
+std::vector<char> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string frame_name(const std::string& dir, int k) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame_%06d.png", k);
+  return dir + name;
+}
+
+struct FrameSeen {
+  long long frame;
+  int position;
+  bool written;
+};
+std::vector<FrameSeen> seen;
+void record_frame(long long frame, int position, bool written) { seen.push_back({frame, position, written}); }
+
+// Where the live show is at time t: the record of the block the device is
+// playing, which describes the song as of that block's end: the row whose
+// tick was running at the block's last frame. The song keeps speed 6 at
+// 140 BPM: a row is 6 ticks of 787 frames, a block 884 frames.
+int live_position_at(long long audio_frames) {
+  long long block = audio_frames / 884;
+  return static_cast<int>(((block + 1) * 884 - 1) / (6 * 787));
+}
+
+TEST(Capture, ShortStretchHasMatchingFramesSoundAndPositions) {
+  std::string dir = temp_dir("capture");
+  seen.clear();
+  CaptureOptions options;
+  options.out = dir.c_str();
+  options.fps = 30;
+  options.from_position = 0;
+  options.to_position = 16;  // 0:0 up to 0:16
+  options.on_frame = record_frame;
+  ASSERT_EQ(run_capture(options), 0);
+
+  // Every frame drawn saw the position the live show would read at k / fps.
+  int written = 0;
+  for (const FrameSeen& f : seen) {
+    long long audio = f.frame * 44100 / 30;
+    EXPECT_EQ(f.position, live_position_at(audio)) << "frame " << f.frame;
+    EXPECT_EQ(f.written, f.position < 16) << "frame " << f.frame;
+    written += f.written;
+  }
+  // Rows 0..15 last 16 * 4722 frames of audio, told in blocks of 884.
+  ASSERT_GT(written, 0);
+  EXPECT_EQ(seen.front().frame, 0);
+  for (int k = 0; k < written; ++k) EXPECT_TRUE(exists(frame_name(dir, k))) << k;
+  EXPECT_FALSE(exists(frame_name(dir, written)));
+
+  // The soundtrack covers exactly the written frames: 1470 audio frames each.
+  std::vector<char> wav = file_bytes(dir + "/soundtrack.wav");
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(wav.size() - 44, static_cast<size_t>(written) * 1470 * 4);
+}
+
+TEST(Capture, SameStretchTwiceIsByteIdentical) {
+  std::string a = temp_dir("repeat-a"), b = temp_dir("repeat-b");
+  CaptureOptions options;
+  options.fps = 24;
+  options.from_position = 8;
+  options.to_position = 12;
+  options.out = a.c_str();
+  ASSERT_EQ(run_capture(options), 0);
+  options.out = b.c_str();
+  ASSERT_EQ(run_capture(options), 0);
+  int k = 0;
+  for (; exists(frame_name(a, k)); ++k) EXPECT_EQ(file_bytes(frame_name(a, k)), file_bytes(frame_name(b, k))) << k;
+  EXPECT_GT(k, 0);
+  EXPECT_FALSE(exists(frame_name(b, k)));
+  EXPECT_EQ(file_bytes(a + "/soundtrack.wav"), file_bytes(b + "/soundtrack.wav"));
+}
+
+TEST(Capture, UnwritableOutputStopsWithAReason) {
+  CaptureOptions options;
+  options.out = "/proc/invite-cannot-be-here";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_capture(options), 1);
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("/proc/invite-cannot-be-here"), std::string::npos) << errors;
+}
+
+}  // namespace
