@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "music/song.h"
 
@@ -24,36 +27,45 @@ MixerState mixer;
 // 32.32 positions travel as one signed 64-bit number inside the mixer.
 int64_t join(int32_t integer, uint32_t fraction) { return int64_t{integer} * kOne + fraction; }
 
-// The interpolated sample value at a 32.32 position: the fraction is taken to
-// 31 bits, and s[i + 1] may be the guard value at the loop end.
-inline double value_at(const int16_t* body, int64_t pos) {
+// The interpolated sample value at a 32.32 position, scaled by 2^31: with the
+// fraction f taken to 31 bits (F = f x 2^31), s[i] + f x (s[i + 1] - s[i]) is
+// (s[i] x 2^31 + F x (s[i + 1] - s[i])) / 2^31, whose numerator stays below
+// 2^48. The double interpolation is therefore exact, and this integer form
+// gives the same value. s[i + 1] may be the guard value at the loop end.
+inline int64_t scaled_value_at(const int16_t* body, int64_t pos) {
   int32_t i = static_cast<int32_t>(pos >> 32);
-  double f = static_cast<double>(static_cast<uint32_t>(pos) >> 1) * kFractionScale;
-  double a = body[i];
-  return a + f * (body[i + 1] - a);
+  int64_t f = static_cast<uint32_t>(pos) >> 1;
+  int64_t a = body[i];
+  return a * (int64_t{1} << 31) + f * (body[i + 1] - a);
 }
 
 // One frame's move: the lowest fraction bit is cleared before every step.
 inline int64_t next_position(int64_t pos, int64_t step) { return (pos & ~int64_t{1}) + step; }
 
-inline void add(float* out, double x, float gl, float gr) {
+// out += x x g for both sides, each sum in double and stored as a float. The
+// gains come pre-scaled by 2^-31 (exact), so that x x g = scaled x g'.
+inline void add(float* out, int64_t scaled, double gl, double gr) {
+  double x = static_cast<double>(scaled);
   out[0] = static_cast<float>(out[0] + x * gl);
   out[1] = static_cast<float>(out[1] + x * gr);
 }
+
+double prescaled(float gain) { return static_cast<double>(gain) * kFractionScale; }
 
 // Frames at fixed gains, two at a time with the targets; a leftover single
 // frame uses the current gains (equal to the targets once a ramp is over).
 void mix_steady(const int16_t* body, int64_t& pos, int64_t step, float* out, int n, float gl, float gr,
                 float last_gl, float last_gr) {
+  const double l = prescaled(gl), r = prescaled(gr);
   int pairs = n >> 1;
   for (int k = 0; k < pairs; ++k, out += 4) {
-    add(out, value_at(body, pos), gl, gr);
-    pos = next_position(pos, step);
-    add(out + 2, value_at(body, pos), gl, gr);
-    pos = next_position(pos, step);
+    int64_t p1 = next_position(pos, step);
+    add(out, scaled_value_at(body, pos), l, r);
+    add(out + 2, scaled_value_at(body, p1), l, r);
+    pos = next_position(p1, step);
   }
   if (n & 1) {
-    add(out, value_at(body, pos), last_gl, last_gr);
+    add(out, scaled_value_at(body, pos), prescaled(last_gl), prescaled(last_gr));
     pos = next_position(pos, step);
   }
 }
@@ -62,7 +74,7 @@ void mix_steady(const int16_t* body, int64_t& pos, int64_t step, float* out, int
 void mix_ramp(const int16_t* body, int64_t& pos, int64_t step, float* out, int n, float& gl, float& gr,
               float sl, float sr) {
   for (int k = 0; k < n; ++k, out += 2) {
-    add(out, value_at(body, pos), gl, gr);
+    add(out, scaled_value_at(body, pos), prescaled(gl), prescaled(gr));
     pos = next_position(pos, step);
     gl += sl;
     gr += sr;
@@ -247,10 +259,20 @@ void mix_voices(float* out, int frames) {
 
 void float_to_pcm16(int16_t* destination, const float* source, int frames) {
   if (frames < 1 || !destination || !source) return;
-  for (int i = 0; i < 2 * frames; ++i) {
+  // Clamping first gives the same result as rounding first, and keeps the
+  // conversion inside the int range.
+  int i = 0;
+#if defined(__SSE2__)
+  // Four values at a time: the conversion rounds to nearest even like lrintf.
+  const __m128 hi = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32768.0f);
+  for (; i + 8 <= 2 * frames; i += 8) {
+    __m128i a = _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(_mm_loadu_ps(source + i), hi), lo));
+    __m128i b = _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(_mm_loadu_ps(source + i + 4), hi), lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_packs_epi32(a, b));
+  }
+#endif
+  for (; i < 2 * frames; ++i) {
     float v = source[i];
-    // Clamping first gives the same result as rounding first, and keeps the
-    // conversion inside the int range.
     if (v > 32767.0f) v = 32767.0f;
     if (v < -32768.0f) v = -32768.0f;
     destination[i] = static_cast<int16_t>(std::lrintf(v));
