@@ -173,6 +173,12 @@ int music_use_module_file(const char* path) {
 
 bool music_module_file_chosen() { return music.module_file != nullptr; }
 
+void music_use_embedded_module() {
+  std::free(music.module_file);
+  music.module_file = nullptr;
+  music.module_file_size = 0;
+}
+
 void music_use_virtual_output(double (*clock)()) {
   player_select_device(&virtual_audio_device);
   virtual_audio_set_clock(clock);

@@ -33,6 +33,8 @@ Song* music_song();      // the loaded Song, or null
 // status); 0 on success.
 int music_use_module_file(const char* path);
 bool music_module_file_chosen();
+// Forgets the chosen module file: the image's module plays again.
+void music_use_embedded_module();
 
 // From now on the output is the virtual device, advanced by `clock` (seconds,
 // called from the output thread; audio_steady_clock serves) or, when null,
