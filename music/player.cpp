@@ -87,6 +87,8 @@ bool start_playback(Song* song, bool with_thread) {
   if (!song) return false;
   player_stop(song);
   if (!player.device_open) return false;
+  // Voices may still point into a Song freed since the last start.
+  mixer_reset(player.rate);
   replay_start(song);
 
   // The device may still loop the previous ring: stop it before letting go.

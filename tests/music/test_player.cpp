@@ -132,6 +132,16 @@ TEST_F(Player, ARestartBeginsAgainAtTheStart) {
   EXPECT_FALSE(player_start(nullptr));
 }
 
+TEST_F(Player, AnotherSongStartsWithoutTheVoicesOfTheLast) {
+  ASSERT_TRUE(player_start_without_thread(song));
+  player_stop(song);
+  song_free(song);  // its samples are gone; no voice may still play them
+  song = xm_load(bytes);
+  ASSERT_NE(song, nullptr);
+  ASSERT_TRUE(player_start_without_thread(song));
+  EXPECT_EQ(player_time(song), 19);
+}
+
 TEST_F(Player, TheRingHoldsTheRenderedSound) {
   ASSERT_TRUE(player_start_without_thread(song));
   // The note starts on the first tick and ramps up over 128 frames.
