@@ -7,6 +7,7 @@
 // own samples.
 #pragma once
 
+#include "music/music_control.h"
 #include "music/song.h"
 
 // The SongPosition at which the show ends (order 30, row 0).
@@ -21,12 +22,9 @@ constexpr int kModuleFileLimit = 64 * 1024 * 1024;
 // silently). Does not start playback.
 int music_init_from_image(const unsigned char* image, SampleSynthCallback synth);
 
-// The run's controls over the loaded Song.
-int music_start();       // starts it from order 0, row 0; 1 on success
-int music_is_playing();  // the published time in ms: nonzero once playback has begun
-int song_position();     // order x 64 + row of the block now being heard
-int music_shutdown();    // stops playback, frees the Song, closes the output; 1
-Song* music_song();      // the loaded Song, or null
+// The run's controls over the loaded Song (music_start, music_is_playing,
+// song_position, music_shutdown) are declared in music_control.h.
+Song* music_song();  // the loaded Song, or null
 
 // Makes FILE the module to play: reads it whole (at most 64 MiB) and checks
 // that it loads. On failure prints "FILE: reason" and returns 1 (the exit

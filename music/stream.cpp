@@ -88,7 +88,7 @@ void start_stream(ModuleStream* stream) {
 }  // namespace
 
 void* mem_open(const char*) {
-  auto* stream = static_cast<ModuleStream*>(arena_alloc(sizeof(ModuleStream)));
+  auto* stream = static_cast<ModuleStream*>(arena_alloc_aligned(sizeof(ModuleStream), alignof(ModuleStream)));
   if (!stream) return nullptr;
   start_stream(stream);
   return stream;

@@ -1,5 +1,6 @@
 #include "runtime/arena.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +37,17 @@ void* arena_alloc(int bytes) {
   arena.cursor += rounded;
   arena.remaining -= static_cast<int>(rounded);
   return result;
+}
+
+void* arena_alloc_aligned(int bytes, int alignment) {
+  if (bytes < 0 || alignment < 4 || (alignment & (alignment - 1)) != 0 || !arena.cursor) return nullptr;
+  // The region itself comes from the heap, aligned for any type.
+  long long pad = static_cast<long long>(-reinterpret_cast<uintptr_t>(arena.cursor) & static_cast<uintptr_t>(alignment - 1));
+  long long rounded = (static_cast<long long>(bytes) + 3) & ~3LL;
+  if (pad + rounded > arena.remaining) return nullptr;
+  arena.cursor += pad;
+  arena.remaining -= static_cast<int>(pad);
+  return arena_alloc(bytes);
 }
 
 void arena_release() {

@@ -21,6 +21,12 @@ int arena_init(int size);
 // arena_alloc(0) returns the cursor and consumes nothing.
 void* arena_alloc(int bytes);
 
+// The same, starting at a multiple of `alignment` (a power of two, at least
+// 4) from the region's start, for records holding pointers or doubles; the
+// padding skipped is consumed. Null, with nothing consumed, when the padding
+// and the request do not both fit.
+void* arena_alloc_aligned(int bytes, int alignment);
+
 // Returns the region to the heap; every later request fails.
 void arena_release();
 

@@ -56,6 +56,23 @@ TEST_F(ArenaTest, MemoryIsZeroAndDistinct) {
   }
 }
 
+TEST_F(ArenaTest, AlignedRequestsSkipToTheirBoundary) {
+  ASSERT_NE(arena_alloc(4), nullptr);  // cursor now 4 past an 8-aligned start
+  auto* p = static_cast<unsigned char*>(arena_alloc_aligned(16, 8));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+  EXPECT_EQ(arena_remaining(), 1024 - 4 - 4 - 16);  // the padding is consumed
+  EXPECT_EQ(arena_alloc_aligned(8, 8), p + 16);     // no padding when already aligned
+  EXPECT_EQ(arena_alloc_aligned(4, 3), nullptr);    // not a power of two
+  EXPECT_EQ(arena_alloc_aligned(4, 2), nullptr);    // below the arena's step
+  // A request that fits only without its padding fails and consumes nothing.
+  ASSERT_NE(arena_alloc(arena_remaining() - 12), nullptr);
+  ASSERT_EQ(arena_remaining(), 12);
+  ASSERT_NE(arena_alloc(4), nullptr);
+  EXPECT_EQ(arena_alloc_aligned(8, 16), nullptr);
+  EXPECT_EQ(arena_remaining(), 8);
+}
+
 TEST(Arena, ReleasedArenaRefusesEverything) {
   ASSERT_EQ(arena_init(64), 1);
   arena_release();

@@ -1,0 +1,108 @@
+#include "runtime/init_sequence.h"
+
+#include <GL/gl.h>
+
+#include "data/show_texts.h"
+#include "runtime/arena.h"
+#include "scenes/figure_grid.h"
+#include "screen/multitexture.h"
+#include "screen/pattern_textures.h"
+#include "textures/texture_program.h"
+#include "text/font.h"
+
+namespace {
+
+// The built-in init routines, in run order, ending with a null entry.
+const InitRoutine builtin_init_routines[] = {
+    multitexture_init,      // the multitexture entry points of the screen passes
+    texture_program_init,   // the procedural textures of the 3D scenes
+    pattern_textures_init,  // wave and stroke patterns, the screen-capture texture
+    figure_grid_init,       // the blob grid and the dancing figure's masks
+    nullptr,
+};
+
+struct InitProgress {
+  int font_ready = 0;
+  int routines_done = 0;
+};
+
+InitProgress progress;
+
+void draw_line(const uint8_t (&colour)[4], float y, const char* text) {
+  TextParams p{};
+  p.x = 0;
+  p.y = y;
+  for (int i = 0; i < 4; ++i) p.colour[i] = colour[i];
+  p.text = text;
+  p.scale = 4;  // 32-pixel glyphs
+  p.x_start = centred_x_start(static_cast<int>(show_text::length(text)), 4);
+  p.angle = 0;
+  p.mag_filter = GL_NEAREST;
+  draw_text(p);
+}
+
+}  // namespace
+
+InitTable* build_init_table_from(const InitRoutine* list) {
+  auto* table = static_cast<InitTable*>(arena_alloc_aligned(sizeof(InitTable), alignof(InitTable)));
+  if (!table) return nullptr;
+  int count = 0;
+  while (list[count]) ++count;
+  table->count = count;
+  table->routines = static_cast<InitRoutine*>(
+      arena_alloc_aligned(count * static_cast<int>(sizeof(InitRoutine)), alignof(InitRoutine)));
+  if (!table->routines && count > 0) return nullptr;
+  for (int i = 0; i < count; ++i) table->routines[i] = list[i];
+  return table;
+}
+
+InitTable* build_init_table() { return build_init_table_from(builtin_init_routines); }
+
+int init_step(const InitTable* table) {
+  if (!progress.font_ready) {
+    // A font failure counts as a failure of routine 0.
+    if (!font_init()) return -1;
+    progress.font_ready = 1;
+  }
+  if (progress.routines_done >= table->count) return -1;
+  if (!table->routines[progress.routines_done]()) return -1;
+  progress.routines_done += 1;
+  draw_loading_bar(table->count, progress.routines_done);
+  return progress.routines_done;
+}
+
+int init_routines_done() { return progress.routines_done; }
+
+void init_sequence_reset() { progress = InitProgress{}; }
+
+void draw_loading_bar(int total, int done) {
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glShadeModel(GL_FLAT);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 640, 480, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glColor4f(1, 1, 1, 1);
+  const float w = total > 0 ? static_cast<float>(640.0 / total * done) : 0.0f;
+  glBegin(GL_QUADS);
+  glVertex2f(0, 200);
+  glVertex2f(w, 200);
+  glVertex2f(w, 280);
+  glVertex2f(0, 280);
+  glEnd();
+  glPopAttrib();
+
+  static constexpr uint8_t black[4] = {0, 0, 0, 255};
+  static constexpr uint8_t white[4] = {255, 255, 255, 255};
+  draw_line(black, 0, show_text::kSlogan);
+  draw_line(white, -176, show_text::kEventNameAndYear);
+  draw_line(white, 176, show_text::kWebAddress);
+}

@@ -1,0 +1,118 @@
+#include "runtime/run.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "music/music_control.h"
+#include "runtime/arena.h"
+#include "runtime/clock.h"
+#include "runtime/init_sequence.h"
+#include "runtime/pacing.h"
+#include "runtime/timeline.h"
+#include "runtime/window.h"
+
+namespace {
+
+int quit_flag = 0;
+
+constexpr int kWidth = 640, kHeight = 480, kColourBits = 32;
+
+// One frame: the steps in the order the show depends on.
+void run_frame(const Timeline* timeline, int* cursor, double* previous_target) {
+  stamp_frame_start();
+  glDrawBuffer(GL_BACK);
+  const int position = song_position();  // read once for the whole frame
+  *cursor = timeline_advance(timeline, *cursor, position);
+  const Scene& scene = timeline->scenes[*cursor];
+  const double target = pacing_target();
+  const double dt = target - *previous_target;
+  for (int i = 0; i < scene.handler_count; ++i)
+    scene.handlers[i](position_order(position), position_row(position), target, dt);
+  *previous_target = target;
+  glFinish();
+  pump_messages();
+  stamp_after_messages();
+  wait_for_swap();
+  stamp_after_wait();
+  swap_buffers();
+  stamp_swap();
+  pacing_update();
+}
+
+}  // namespace
+
+void request_quit() { quit_flag = 1; }
+int quit_requested() { return quit_flag; }
+void clear_quit_request() { quit_flag = 0; }
+
+int run_show(const RunSettings& settings) {
+  init_sequence_reset();
+  if (!arena_init(kArenaSize)) return 0;
+  const InitTable* init_table =
+      settings.init_routines ? build_init_table_from(settings.init_routines) : build_init_table();
+  const Timeline* timeline = init_table ? parse_timeline() : nullptr;
+  if (!timeline) {
+    arena_release();
+    return 0;
+  }
+
+  const int fullscreen = settings.fullscreen_answer >= 0
+                             ? settings.fullscreen_answer
+                             : ask_yes_no("Do you want a fullscreen headache?", nullptr);
+  if (!create_gl_window(kWidth, kHeight, kColourBits)) {
+    arena_release();
+    return 0;
+  }
+  set_fullscreen(fullscreen);
+
+  // Start-up: one init routine per frame, the loading bar after each.
+  for (int k = 0; init_table->count > 0;) {
+    if (quit_requested()) {
+      arena_release();
+      destroy_gl_window();
+      return 0;
+    }
+    glDrawBuffer(GL_BACK);
+    int done = init_step(init_table);
+    if (done < 0) {
+      destroy_gl_window();  // restores the display mode
+      arena_release();
+      char message[64];
+      std::snprintf(message, sizeof message, "Init routine %d failed\n", k);
+      show_error_box(message, nullptr);
+      return 0;
+    }
+    glFlush();
+    swap_buffers();
+    pump_messages();
+    if (done == init_table->count) break;
+    k = done;
+  }
+  if (quit_requested()) {
+    arena_release();
+    destroy_gl_window();
+    return 0;
+  }
+
+  // The music is the clock: time 0 is the moment it is first seen playing.
+  music_start();
+  while (!music_is_playing()) sleep_us(1000);
+  clock_reset_base();
+  pacing_init();
+  double previous_target = pacing_target();
+
+  int cursor = 0;
+  if (!quit_requested()) {
+    while (timeline->scenes[cursor].handler_count > 0) {
+      run_frame(timeline, &cursor, &previous_target);
+      if (quit_requested()) break;
+    }
+  }
+
+  music_shutdown();
+  pacing_release();
+  arena_release();
+  destroy_gl_window();
+  return 0;
+}

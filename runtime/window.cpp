@@ -1,0 +1,216 @@
+#include "runtime/window.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/key_table.h"
+#include "data/show_texts.h"
+#include "platform/dialog.h"
+#include "platform/host_clock.h"
+#include "platform/video.h"
+#include "runtime/run.h"
+
+namespace {
+
+struct WindowState {
+  bool exists = false;
+  int width = 0, height = 0, colour_bits = 0;
+  int fullscreen = 0;
+  // The display's mode as last read or set. After a successful change it is
+  // a copy of the request (frequency 0); it is not updated on restore.
+  DisplayMode current_mode{};
+  int desktop_mode_active = 1;
+  bool error_boxes = true;
+};
+
+WindowState window;
+
+std::array<KeyPair, kKeyPairCount> key_table = kKeyPairs;
+
+int compare_keys(const void* a, const void* b) {
+  return static_cast<const KeyPair*>(a)->virtual_key - static_cast<const KeyPair*>(b)->virtual_key;
+}
+
+void report(const char* message) {
+  std::fputs(message, stderr);
+  std::fprintf(stderr, "%s\n", video_error());
+}
+
+// Both forms keep the client area at the kept size; SDL sizes the client
+// area directly, so there is no outer rectangle to compute.
+void apply_windowed_form(int w, int h) {
+  restore_display_mode();
+  video_set_topmost(false);
+  video_set_bordered(true);
+  video_move(0, 0, w, h);
+  video_show();
+}
+
+void apply_fullscreen_form(int w, int h) {
+  // When the mode cannot be set the window still takes its borderless,
+  // topmost form over the unchanged desktop.
+  set_display_mode(w, h, 32);
+  video_set_bordered(false);
+  video_set_topmost(true);
+  video_move(0, 0, w, h);
+  video_show();
+}
+
+}  // namespace
+
+int register_window_class(bool offline) {
+  // The reason for a failure stays in SDL's error text for window creation.
+  return video_init(offline) ? 1 : 0;
+}
+
+void unregister_window_class() { video_quit(); }
+
+int create_gl_window(int width, int height, int colour_bits, bool hidden) {
+  if (!video_create_window(show_text::kCaption, width, height, colour_bits)) {
+    report("CreateWindow() failed.\n");
+    return 0;
+  }
+  if (!video_create_context()) {
+    report("wglCreateContext() failed.\n");
+    video_destroy_window();
+    return 0;
+  }
+  if (!video_make_current()) {
+    report("wglMakeCurrent() failed.\n");
+    video_delete_context();
+    video_destroy_window();
+    return 0;
+  }
+  window.desktop_mode_active = 1;
+  if (!video_current_mode(&window.current_mode)) {
+    report("EnumDisplaySettings() failed.\n");
+    video_release_current();
+    video_delete_context();
+    video_destroy_window();
+    return 0;
+  }
+  video_set_swap_interval(1);
+  window.exists = true;
+  window.width = width;
+  window.height = height;
+  window.colour_bits = colour_bits;
+  window.fullscreen = 0;
+  if (!hidden) apply_windowed_form(width, height);
+  glViewport(0, 0, width, height);
+  return 1;
+}
+
+void destroy_gl_window() {
+  if (!window.exists) return;
+  restore_display_mode();
+  video_release_current();
+  video_delete_context();
+  video_destroy_window();
+  window.exists = false;
+  window.fullscreen = 0;
+}
+
+void set_fullscreen(int on) {
+  if (on && !window.fullscreen) {
+    apply_fullscreen_form(window.width, window.height);
+    window.fullscreen = 1;
+  } else if (!on && window.fullscreen) {
+    apply_windowed_form(window.width, window.height);
+    window.fullscreen = 0;
+  }
+}
+
+int is_fullscreen() { return window.fullscreen; }
+
+int set_display_mode(int width, int height, int bits) {
+  DisplayMode request{bits, width, height, 0, 0};
+  const DisplayMode& current = window.current_mode;
+  // A mode read from the system carries a real refresh rate, so it matches
+  // whenever size, depth and flags agree; a stored request (frequency 0)
+  // never matches, so the change is made again. Kept as the mode logic has
+  // always compared them.
+  if (current.bits == request.bits && current.width == request.width && current.height == request.height &&
+      current.flags == request.flags && current.frequency != request.frequency)
+    return 1;
+  std::fputs("*** calling ChangeDisplaySettings!\n", stderr);
+  if (!video_change_mode(&request)) return 0;
+  host_sleep_ms(500);  // let the display settle
+  window.current_mode = request;
+  window.desktop_mode_active = 0;
+  return 1;
+}
+
+int restore_display_mode() {
+  if (window.desktop_mode_active == 1) return 1;
+  std::fputs("*** calling ChangeDisplaySettings to restore!\n", stderr);
+  if (!video_change_mode(nullptr)) return 0;
+  host_sleep_ms(500);
+  window.desktop_mode_active = 1;
+  return 1;
+}
+
+void swap_buffers() { video_swap(); }
+
+int refresh_rate() {
+  int rate = video_refresh_rate();
+  return rate > 50 ? rate : 60;
+}
+
+void window_procedure(const WindowMessage& message) {
+  switch (message.kind) {
+    case MessageKind::size:
+      glViewport(0, 0, message.width, message.height);
+      break;
+    case MessageKind::close:
+      // The window stays until the run destroys it.
+      events_post_quit();
+      break;
+    case MessageKind::key_down:
+      if (message.repeat) break;
+      [[fallthrough]];
+    case MessageKind::key_up:
+      // A press and a release are alike: a lone Escape release also quits.
+      if (translate_key(message.virtual_key) == kQuitKeyCode) request_quit();
+      break;
+    case MessageKind::quit:
+    case MessageKind::other:
+      break;
+  }
+}
+
+void pump_messages() {
+  WindowMessage message;
+  while (events_poll(&message)) {
+    if (message.kind == MessageKind::quit) {
+      request_quit();
+      return;
+    }
+    window_procedure(message);
+  }
+}
+
+void sort_key_table() { std::qsort(key_table.data(), key_table.size(), sizeof(KeyPair), compare_keys); }
+
+int translate_key(int virtual_key) {
+  KeyPair key{virtual_key, 0};
+  auto* found = static_cast<const KeyPair*>(
+      std::bsearch(&key, key_table.data(), key_table.size(), sizeof(KeyPair), compare_keys));
+  return found ? found->key_code : -1;
+}
+
+int ask_yes_no(const char* text, const char* caption) {
+  // Asked again until it is answered, as a box closed without a choice is
+  // not an answer.
+  int answer;
+  while ((answer = dialog_yes_no(text, caption ? caption : show_text::kCaption)) == -1) host_sleep_ms(1);
+  return answer == 1 ? 1 : 0;
+}
+
+void show_error_box(const char* text, const char* caption) {
+  std::fputs(text, stderr);
+  if (window.error_boxes) dialog_error(text, caption ? caption : show_text::kCaption);
+}
+
+void set_error_boxes_enabled(bool enabled) { window.error_boxes = enabled; }

@@ -1,0 +1,62 @@
+// The show's window: its OpenGL context, windowed and fullscreen forms with
+// the display-mode change and its restoration, swapping, the refresh rate,
+// the message pump with its key handling, and the two message boxes.
+#pragma once
+
+#include "platform/events.h"
+
+// Brings up the windowing system (SDL's video). Its result is not acted upon:
+// without a display, window creation fails and says why. `offline` runs never
+// show their window and draw off screen when there is no display.
+int register_window_class(bool offline = false);
+void unregister_window_class();
+
+// Creates the window with a double-buffered RGBA context (8 bits a channel,
+// 16-bit depth), windowed and shown. On failure the failing step's message
+// and SDL's reason go to stderr, everything made so far is released, and 0
+// is returned. `hidden` keeps the window unshown (offline modes and tests).
+int create_gl_window(int width, int height, int colour_bits, bool hidden = false);
+
+// Restores the display mode, then releases the context and the window.
+void destroy_gl_window();
+
+// Fullscreen form (640 x 480 at 32 bits, borderless, topmost) when `on` is
+// nonzero and the window is windowed; windowed form when 0 and fullscreen.
+void set_fullscreen(int on);
+int is_fullscreen();
+
+// Switches the display to width x height x bits unless it is already in that
+// mode. 1 on success (or no change needed), 0 when refused.
+int set_display_mode(int width, int height, int bits);
+// Back to the desktop mode; 1 at once when it is already active.
+int restore_display_mode();
+
+void swap_buffers();
+
+// Frames per second of the display; 60 for an unknown rate or any rate up
+// to 50.
+int refresh_rate();
+
+// Handles every waiting message without waiting. A quit message requests the
+// show's end and leaves later messages queued.
+void pump_messages();
+
+// What one message does (exposed for the tests): the viewport follows the
+// client size, a close request posts a quit, Escape pressed or released
+// (not an auto-repeat) requests the end of the show.
+void window_procedure(const WindowMessage& message);
+
+// The key table, sorted once at start-up, and its lookup: the key code of a
+// virtual key, or -1 when it has none.
+void sort_key_table();
+int translate_key(int virtual_key);
+
+// The yes/no question: 1 for Yes, 0 for No. When no box can be shown at all
+// (no display) the answer is No, so a machine without a display does not
+// loop on a question nobody can see. `caption` null: the show's caption.
+int ask_yes_no(const char* text, const char* caption);
+// A box with one OK button; the text also goes to stderr, so a run nobody
+// watches still says why. `caption` null: the show's caption.
+void show_error_box(const char* text, const char* caption);
+// Scripted runs: boxes are never shown, their text goes to stderr only.
+void set_error_boxes_enabled(bool enabled);

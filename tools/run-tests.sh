@@ -1,0 +1,20 @@
+#!/bin/sh
+# Builds the show and runs every test: a normal build with warnings as
+# errors, then the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Tests that need OpenGL draw under Xvfb with
+# Mesa's software renderer; sound goes to SDL's dummy driver.
+set -eu
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+run_suite() {
+  dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINVITE_WERROR=ON "$@"
+  cmake --build "$dir" -j"$jobs"
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+}
+
+run_suite build
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DINVITE_SANITIZE=ON -DINVITE_BENCH=OFF
