@@ -13,6 +13,7 @@
 #include "platform/sdl_audio.h"
 #include "platform/virtual_audio.h"
 #include "runtime/arena.h"
+#include "runtime/clock.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct MusicState {
   Song* song;
   unsigned char* module_file;  // the chosen module file's bytes, kept for the run
   int module_file_size;
+  bool clock_only;  // started without a Song: the position follows the clock
 };
 
 MusicState music;
@@ -126,17 +128,34 @@ int music_init_from_image(const unsigned char* image, SampleSynthCallback synth)
   return 1;
 }
 
-int music_start() { return player_start(music.song) ? 1 : 0; }
+// Without a loaded Song (no music_init ran: a run whose init table has no
+// music), the controls follow the show clock at the show's tempo, 6 ticks of
+// 787 frames at 44100 Hz a row, so that the Timeline can still be walked.
+int music_start() {
+  if (!music.song) {
+    music.clock_only = true;
+    return 1;
+  }
+  return player_start(music.song) ? 1 : 0;
+}
 
-int music_is_playing() { return player_time(music.song); }
+int music_is_playing() {
+  if (!music.song) return music.clock_only ? 1 : 0;
+  return player_time(music.song);
+}
 
 int song_position() {
+  if (!music.song) {
+    constexpr double kSecondsPerRow = 6.0 * 787.0 / 44100.0;
+    return music.clock_only ? static_cast<int>(now_seconds() / kSecondsPerRow) : 0;
+  }
   int row = player_row(music.song);
   int order = player_order(music.song);
   return row + order * 64;
 }
 
 int music_shutdown() {
+  music.clock_only = false;
   player_stop(music.song);
   song_free(music.song);
   music.song = nullptr;

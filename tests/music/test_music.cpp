@@ -110,6 +110,16 @@ TEST_F(Music, TheRunsControls) {
   EXPECT_EQ(song_position(), 0);
 }
 
+TEST_F(Music, WithoutASongTheControlsFollowTheClock) {
+  ASSERT_EQ(music_song(), nullptr);
+  EXPECT_EQ(music_is_playing(), 0);
+  EXPECT_EQ(music_start(), 1);
+  EXPECT_NE(music_is_playing(), 0) << "a run without music still starts";
+  EXPECT_GE(song_position(), 0);
+  EXPECT_EQ(music_shutdown(), 1);
+  EXPECT_EQ(music_is_playing(), 0);
+}
+
 TEST_F(Music, ModuleFilesAreCheckedBeforeTheRun) {
   const std::string missing = temp_path("no-such-module.xm");
   std::remove(missing.c_str());
