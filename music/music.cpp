@@ -147,7 +147,8 @@ int music_is_playing() {
 int song_position() {
   if (!music.song) {
     constexpr double kSecondsPerRow = 6.0 * 787.0 / 44100.0;
-    return music.clock_only ? static_cast<int>(now_seconds() / kSecondsPerRow) : 0;
+    double rows = music.clock_only ? now_seconds() / kSecondsPerRow : 0.0;
+    return rows > 0 && rows < 1e9 ? static_cast<int>(rows) : 0;  // 0 before the clock is set up
   }
   int row = player_row(music.song);
   int order = player_order(music.song);

@@ -13,6 +13,7 @@
 #include "music/player.h"
 #include "platform/virtual_audio.h"
 #include "runtime/arena.h"
+#include "runtime/clock.h"
 #include "xm_fixture.h"
 
 namespace {
@@ -112,6 +113,7 @@ TEST_F(Music, TheRunsControls) {
 
 TEST_F(Music, WithoutASongTheControlsFollowTheClock) {
   ASSERT_EQ(music_song(), nullptr);
+  clock_init();
   EXPECT_EQ(music_is_playing(), 0);
   EXPECT_EQ(music_start(), 1);
   EXPECT_NE(music_is_playing(), 0) << "a run without music still starts";
