@@ -153,14 +153,16 @@ void mix_voice(Voice& v, float* out, int frames) {
     int64_t distance = backward ? pos - loop_start * kOne : end * kOne - pos;
     int n = remaining;
     bool boundary = false;
-    if (distance >= 0 && distance < kBoundaryLimit && step_size > 0) {
+    if (distance > 0 && distance < kBoundaryLimit && step_size > 0) {
       int64_t to_boundary = (distance + step_size - 1) / step_size;
       if (to_boundary <= remaining) {
         n = static_cast<int>(to_boundary);
         boundary = true;
       }
-    } else if (distance < 0) {
-      // Already outside the loop (a restart while moving backward): turn now.
+    } else if (distance <= 0) {
+      // At the boundary already (also with a step of 0, as on an empty
+      // sample that never got a pitch), or outside the loop (a restart while
+      // moving backward): turn or stop now.
       n = 0;
       boundary = true;
     }

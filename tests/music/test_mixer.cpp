@@ -199,6 +199,14 @@ TEST_F(Mixer, AVoiceOnTheEmptySampleStopsAtOnce) {
   EXPECT_EQ(out[0], 0.0f);
 }
 
+TEST_F(Mixer, AVoiceWithoutPitchOnAnEmptySampleStopsToo) {
+  Sample none = {};  // length 0, no body, as a sample of length 0 loads
+  none.loop_kind = kLoopNone;
+  Voice& v = steady_voice(0, &none, 100, 100);  // step 0: no frequency was ever set
+  mix_voices(out.data(), 10);
+  EXPECT_EQ(v.sample, nullptr);
+}
+
 TEST_F(Mixer, SilentVoicesMoveExactlyAsMixedOnes) {
   // A silent voice skips its multiply-adds; its position, direction and stop
   // state must still come out as a mixed voice's, for odd and even steps and
