@@ -39,33 +39,52 @@ inline int64_t scaled_value_at(const int16_t* body, int64_t pos) {
   return a * (int64_t{1} << 31) + f * (body[i + 1] - a);
 }
 
+double prescaled(float gain) { return static_cast<double>(gain) * kFractionScale; }
+
 // One frame's move: the lowest fraction bit is cleared before every step.
 inline int64_t next_position(int64_t pos, int64_t step) { return (pos & ~int64_t{1}) + step; }
 
-// out += x x g for both sides, each sum in double and stored as a float. The
-// gains come pre-scaled by 2^-31 (exact), so that x x g = scaled x g'.
-inline void add(float* out, int64_t scaled, double gl, double gr) {
-  double x = static_cast<double>(scaled);
-  out[0] = static_cast<float>(out[0] + x * gl);
-  out[1] = static_cast<float>(out[1] + x * gr);
-}
+// The left and right gains of a stretch, pre-scaled by 2^-31 (exactly), so
+// that x x g = scaled x g'.
+struct Gains {
+#if defined(__SSE2__)
+  __m128d lr;
+  Gains(float gl, float gr) : lr(_mm_set_pd(prescaled(gr), prescaled(gl))) {}
+#else
+  double l, r;
+  Gains(float gl, float gr) : l(prescaled(gl)), r(prescaled(gr)) {}
+#endif
+};
 
-double prescaled(float gain) { return static_cast<double>(gain) * kFractionScale; }
+// out += x x g for both sides, each sum in double and stored as a float.
+inline void add(float* out, int64_t scaled, const Gains& g) {
+#if defined(__SSE2__)
+  // Both sides at once; the same IEEE steps as the scalar form below.
+  __m128d x = _mm_set1_pd(static_cast<double>(scaled));
+  __m128d o = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(out))));
+  o = _mm_add_pd(o, _mm_mul_pd(x, g.lr));
+  _mm_store_sd(reinterpret_cast<double*>(out), _mm_castps_pd(_mm_cvtpd_ps(o)));
+#else
+  double x = static_cast<double>(scaled);
+  out[0] = static_cast<float>(out[0] + x * g.l);
+  out[1] = static_cast<float>(out[1] + x * g.r);
+#endif
+}
 
 // Frames at fixed gains, two at a time with the targets; a leftover single
 // frame uses the current gains (equal to the targets once a ramp is over).
 void mix_steady(const int16_t* body, int64_t& pos, int64_t step, float* out, int n, float gl, float gr,
                 float last_gl, float last_gr) {
-  const double l = prescaled(gl), r = prescaled(gr);
+  const Gains g(gl, gr);
   int pairs = n >> 1;
   for (int k = 0; k < pairs; ++k, out += 4) {
     int64_t p1 = next_position(pos, step);
-    add(out, scaled_value_at(body, pos), l, r);
-    add(out + 2, scaled_value_at(body, p1), l, r);
+    add(out, scaled_value_at(body, pos), g);
+    add(out + 2, scaled_value_at(body, p1), g);
     pos = next_position(p1, step);
   }
   if (n & 1) {
-    add(out, scaled_value_at(body, pos), prescaled(last_gl), prescaled(last_gr));
+    add(out, scaled_value_at(body, pos), Gains(last_gl, last_gr));
     pos = next_position(pos, step);
   }
 }
@@ -74,7 +93,7 @@ void mix_steady(const int16_t* body, int64_t& pos, int64_t step, float* out, int
 void mix_ramp(const int16_t* body, int64_t& pos, int64_t step, float* out, int n, float& gl, float& gr,
               float sl, float sr) {
   for (int k = 0; k < n; ++k, out += 2) {
-    add(out, scaled_value_at(body, pos), prescaled(gl), prescaled(gr));
+    add(out, scaled_value_at(body, pos), Gains(gl, gr));
     pos = next_position(pos, step);
     gl += sl;
     gr += sr;
