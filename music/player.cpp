@@ -59,9 +59,17 @@ PositionRecord unpack_record(uint64_t v) {
           static_cast<uint16_t>(v >> 16)};
 }
 
+// The record of the block heard. The block at the published index is the
+// next one the thread rewrites, so a read that overlaps its rewrite could see
+// the block of the next ring (two seconds ahead). The thread publishes before
+// it rewrites; a read that sees the index move while it read tries again.
 PositionRecord published_record() {
   if (!player.records) return {};
-  return unpack_record(player.records[player.published.load(std::memory_order_acquire)].load(std::memory_order_acquire));
+  for (;;) {
+    int index = player.published.load(std::memory_order_acquire);
+    uint64_t record = player.records[index].load(std::memory_order_acquire);
+    if (player.published.load(std::memory_order_acquire) == index) return unpack_record(record);
+  }
 }
 
 void release_buffers() {
@@ -202,9 +210,11 @@ void player_catch_up() {
   const int playing = static_cast<int>((frames % static_cast<uint64_t>(player.ring_length)) / player.block_length);
   while (playing != player.write_index) {
     player.busy.store(true);
-    render_block();
+    // The device has left the block at the write index: the next one is heard
+    // now (its record is a ring old), and this one is rendered afresh.
     int next = player.published.load(std::memory_order_relaxed) + 1;
     player.published.store(next == kRingBlocks ? 0 : next, std::memory_order_release);
+    render_block();
     player.busy.store(false);
   }
 }

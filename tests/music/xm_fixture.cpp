@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "music/player.h"
 #include "music/stream.h"
@@ -59,8 +60,7 @@ std::vector<uint8_t> body_bytes(const XmSample& s) {
 
 std::vector<uint8_t> xm_build(const XmModule& m) {
   Bytes b;
-  const char id[] = "Extended Module: ";
-  b.v.insert(b.v.end(), id, id + 17);
+  for (char c : std::string_view("Extended Module: ")) b.u8(static_cast<uint8_t>(c));
   b.zeros(20);
   b.u8(0x1A);
   b.zeros(20);
