@@ -204,6 +204,8 @@ void music_use_virtual_output(double (*clock)()) {
   virtual_audio_set_clock(clock);
 }
 
+void music_use_silent_output() { music_use_virtual_output(audio_steady_clock); }
+
 void music_use_sound_device() { player_select_device(&sdl_audio_device); }
 
 int music_render_wav_from_image(const unsigned char* image, const char* path, int end_position) {

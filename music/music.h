@@ -38,6 +38,9 @@ void music_use_embedded_module();
 // called from the output thread; audio_steady_clock serves) or, when null,
 // explicitly through virtual_audio_advance.
 void music_use_virtual_output(double (*clock)());
+// `--no-sound`: the virtual device advanced by the system's monotonic clock
+// (the show clock's counter), so that the show plays on without a sound device.
+void music_use_silent_output();
 // From now on the output is the sound device again.
 void music_use_sound_device();
 

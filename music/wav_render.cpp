@@ -1,5 +1,6 @@
 #include "music/wav_render.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -78,9 +79,13 @@ int wav_render(Song* song, const char* path, int end_position) {
       break;
     }
     const int16_t* pcm = player_block_pcm(b);
-    unsigned char* p = bytes;
-    for (int i = 0; i < 2 * length; ++i) put16(p, static_cast<uint16_t>(pcm[i]));
-    std::fwrite(bytes, 1, block_bytes, file);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::fwrite(pcm, 1, block_bytes, file);  // already the file's byte order
+    } else {
+      unsigned char* p = bytes;
+      for (int i = 0; i < 2 * length; ++i) put16(p, static_cast<uint16_t>(pcm[i]));
+      std::fwrite(bytes, 1, block_bytes, file);
+    }
     data_bytes += block_bytes;
     PositionRecord record = player_record(b);
     if (reached(record, end_position) || record.loops > 0) break;

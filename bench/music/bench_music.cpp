@@ -2,6 +2,7 @@
 // soundtrack of the show's length through render_block, against real time.
 #include <benchmark/benchmark.h>
 
+#include "music/music.h"
 #include "music/player.h"
 #include "music/song.h"
 #include "xm_fixture.h"
@@ -64,5 +65,23 @@ void BM_WholeSoundtrack(benchmark::State& state) {
   state.counters["x_realtime"] = benchmark::Counter(audio_seconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WholeSoundtrack)->Unit(benchmark::kMillisecond);
+
+// The --wav mode itself over a module image of the busy song: set-up, load,
+// render to the show's end (order 30, row 0) and the WAV written (to /dev/null).
+void BM_WavRender(benchmark::State& state) {
+  static std::vector<uint8_t> image = xm_image(xm_build(xm_busy_song()));
+  for (auto _ : state) {
+    if (music_render_wav_from_image(image.data(), "/dev/null", -1) != 0) {
+      state.SkipWithError("the render failed");
+      return;
+    }
+  }
+  // 1920 rows of 6 ticks of 787 frames, to the block that reaches order 30.
+  const double audio_seconds = 1920.0 * 6 * 787 / 44100;
+  state.counters["audio_s"] = audio_seconds;
+  state.counters["x_realtime"] =
+      benchmark::Counter(audio_seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WavRender)->Unit(benchmark::kMillisecond);
 
 }  // namespace
