@@ -108,6 +108,7 @@ int export_module(Song* song, const char* path, int) { return xm_export_song(son
 }  // namespace
 
 int music_init_from_image(const unsigned char* image, SampleSynthCallback synth) {
+  if (music.song) music_shutdown();  // one Song at a time
   if (music.module_file) {
     register_memory_stream(music.module_file, music.module_file_size);
     synth = nullptr;  // a module from elsewhere carries its own samples
@@ -178,7 +179,6 @@ int music_use_module_file(const char* path) {
   stream_set_image(data, size);
   set_stream_callbacks(heap_open, heap_close, mem_read, mem_seek, mem_tell);
   Song* check = song_load(path, nullptr);
-  register_memory_stream(data, size);
   if (!check) {
     std::fprintf(stderr, "%s: %s\n", path, song_load_error());
     std::free(data);
@@ -188,6 +188,7 @@ int music_use_module_file(const char* path) {
   std::free(music.module_file);
   music.module_file = data;
   music.module_file_size = size;
+  register_memory_stream(data, size);
   return 0;
 }
 

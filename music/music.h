@@ -19,7 +19,7 @@ constexpr int kModuleFileLimit = 64 * 1024 * 1024;
 // module file), opens the audio output at 44100 Hz and loads the Song with
 // `synth` (none for a module file). 1 on success, 0 on failure, with the
 // reason on stderr (for a missing sound device: SDL's reason and how to play
-// silently). Does not start playback.
+// silently). Does not start playback. A Song loaded before is freed first.
 int music_init_from_image(const unsigned char* image, SampleSynthCallback synth);
 
 // The run's controls over the loaded Song (music_start, music_is_playing,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "music/player.h"
 #include "music/song.h"
 #include "music/stream.h"
 #include "xm_fixture.h"
@@ -299,6 +300,28 @@ TEST(SongLoader, Rejections) {
     EXPECT_NE(std::string(song_load_error()).find(c.reason), std::string::npos)
         << c.what << ": " << song_load_error();
   }
+}
+
+TEST(SongLoader, ThirtyTwoChannelsLoadAndPlay) {
+  XmModule m;
+  m.channels = 32;
+  XmSample s = sample_of(std::vector<int16_t>(200, 3000));
+  s.loop = 1;
+  s.loop_length = 200;
+  m.instruments = {xm_instrument(s)};
+  XmPattern p;
+  for (int ch = 0; ch < 32; ++ch) xm_set(p, 32, ch % 4, ch, {static_cast<uint8_t>(30 + ch), 1, 0, 0, 0});
+  m.patterns = {p};
+  Loaded l(m);
+  ASSERT_NE(l.song, nullptr) << song_load_error();
+  ASSERT_TRUE(xm_open_virtual_output());
+  ASSERT_TRUE(player_start_without_thread(l.song));
+  // Every channel sounds: the last block carries all 32 of them, each at
+  // volume 64 in the middle (gain 63/255).
+  const int16_t* pcm = player_block_pcm(kRingBlocks - 1);
+  EXPECT_NEAR(pcm[0], 32 * 3000 * 63 / 255.0, 2);
+  player_stop(l.song);
+  player_close_output();
 }
 
 TEST(SongLoader, AnInstrumentCountOf128Loads) {
