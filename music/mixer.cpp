@@ -194,7 +194,7 @@ void mix_voice(Voice& v, float* out, int frames) {
       step_left = v.ramp_step_left;
       step_right = v.ramp_step_right;
     } else {
-      // Kept as designed: a side that needs no ramp uses step 0 here but keeps
+      // Kept on purpose: a side that needs no ramp uses step 0 here but keeps
       // its stored step, which a continued ramp picks up again; and with no
       // side differing, a ramp that was running keeps its frame count.
       v.remembered_left = v.target_left;
