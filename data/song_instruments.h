@@ -24,7 +24,7 @@ enum class Formula : uint8_t {
   None,
   DetunedSaw,    // three saws a fifth of a semitone apart, bright lead
   Pulse,         // band-limited 30 % pulse, chip lead
-  FmBell,        // two-operator bell with a falling index
+  FmBell,        // sine modulated by itself, falling index, glockenspiel partials
   Pluck,         // plucked string (delay-line averaging)
   StabMinor,     // minor triad of detuned saws, short decay
   StabMajor,     // major triad of detuned saws, short decay
@@ -80,14 +80,14 @@ constexpr double kUnpitched = 261.63;
 // clang-format off
 constexpr std::array<SongInstrument, 31> kSongInstruments = {{
   // no  name          source                  formula                length  loop                 loop start..end  pitch      rate     vol pan  points  envelope                                                     sustain
-  { 1,  "lead",       BodySource::Formula,     Formula::DetunedSaw,  0,     BodyLoop::None,      0, 0,            440.0,     44100.0, 44, 128, 4, {{0, 40}, {3, 64}, {14, 48}, {40, 0}},                              2 },
+  { 1,  "lead",       BodySource::Formula,     Formula::DetunedSaw,  0,     BodyLoop::None,      0, 0,            440.0,     44100.0, 52, 128, 4, {{0, 40}, {3, 64}, {14, 48}, {40, 0}},                              2 },
   { 2,  "chip",       BodySource::Formula,     Formula::Pulse,       0,     BodyLoop::None,      0, 0,            440.0,     44100.0, 40, 128, 4, {{0, 64}, {4, 56}, {24, 40}, {34, 0}},                              2 },
   { 3,  "bell",       BodySource::Formula,     Formula::FmBell,      0,     BodyLoop::None,      0, 0,            440.0,     22050.0, 44, 150, 2, {{0, 64}, {60, 64}},                                                -1 },
   { 4,  "pluck",      BodySource::Formula,     Formula::Pluck,       0,     BodyLoop::None,      0, 0,            219.403,   22050.0, 40, 100, 2, {{0, 64}, {40, 64}},                                                -1 },
   { 5,  "stabm",      BodySource::Formula,     Formula::StabMinor,   0,     BodyLoop::None,      0, 0,            220.0,     22050.0, 40, 128, 2, {{0, 64}, {20, 64}},                                                -1 },
   { 6,  "stabM",      BodySource::Formula,     Formula::StabMajor,   0,     BodyLoop::None,      0, 0,            220.0,     22050.0, 40, 128, 2, {{0, 64}, {20, 64}},                                                -1 },
   { 7,  "organ",      BodySource::Formula,     Formula::Organ,       0,     BodyLoop::None,      0, 0,            220.5,     44100.0, 30, 128, 4, {{0, 0}, {2, 64}, {10, 52}, {20, 0}},                               2 },
-  { 8,  "sub",        BodySource::Formula,     Formula::SubSine,     0,     BodyLoop::None,      0, 0,            110.25,    44100.0, 48, 128, 4, {{0, 64}, {10, 60}, {40, 52}, {50, 0}},                             2 },
+  { 8,  "sub",        BodySource::Formula,     Formula::SubSine,     0,     BodyLoop::None,      0, 0,            110.25,    44100.0, 28, 128, 4, {{0, 64}, {10, 60}, {40, 52}, {50, 0}},                             2 },
   { 9,  "sawbass",    BodySource::Formula,     Formula::SawBass,     0,     BodyLoop::None,      0, 0,            110.25,    44100.0, 36, 128, 4, {{0, 64}, {6, 44}, {30, 34}, {36, 0}},                              2 },
   { 10, "choir",      BodySource::Formula,     Formula::Choir,       0,     BodyLoop::None,      0, 0,            220.0,     22050.0, 36, 128, 4, {{0, 0}, {30, 64}, {60, 56}, {120, 0}},                             2 },
   { 11, "strings",    BodySource::Formula,     Formula::Strings,     0,     BodyLoop::None,      0, 0,            220.0,     22050.0, 34, 128, 4, {{0, 0}, {24, 64}, {48, 56}, {100, 0}},                             2 },

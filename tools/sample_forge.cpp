@@ -149,16 +149,19 @@ void pulse(Work* w) {
 
 // ---- pitched, decaying -------------------------------------------------------
 
+// A sine modulated at its own frequency (harmonic, so the note is clear)
+// with a falling index, plus two glockenspiel partials that die quickly.
 void fm_bell(Work* w) {
   make(w, 0.9);
   for (size_t i = 0; i < w->v.size(); ++i) {
     double t = at(*w, i);
-    double index = 2.4 * std::exp(-t / 0.22) + 0.3;
-    double mod = std::sin(kTwoPi * w->pitch * 3.5 * t);
-    double tone = std::sin(kTwoPi * w->pitch * t + index * mod);
-    double shimmer = 0.3 * std::sin(kTwoPi * w->pitch * 2.0 * t) * std::exp(-t / 0.12);
+    double f = w->pitch;
+    double index = 1.8 * std::exp(-t / 0.2) + 0.2;
+    double tone = std::sin(kTwoPi * f * t + index * std::sin(kTwoPi * f * t));
+    double glock = 0.35 * std::sin(kTwoPi * f * 2.76 * t) * std::exp(-t / 0.15) +
+                   0.2 * std::sin(kTwoPi * f * 5.4 * t) * std::exp(-t / 0.05);
     double attack = std::fmin(1.0, t / 0.002);
-    w->v[i] = attack * (tone * std::exp(-t / 0.33) + shimmer);
+    w->v[i] = attack * (tone * std::exp(-t / 0.33) + glock);
   }
 }
 
