@@ -49,7 +49,7 @@ enum class Formula : uint8_t {
 
 enum class BodyLoop : uint8_t { None, Forward, PingPong };
 
-struct EnvelopePoint {
+struct SongEnvelopePoint {
   uint16_t tick;
   uint16_t level;  // 0..64
 };
@@ -70,7 +70,7 @@ struct SongInstrument {
   uint8_t volume;   // default volume 0..64
   uint8_t panning;  // 0 = left, 128 = centre, 255 = right
   int point_count;
-  EnvelopePoint envelope[kSongEnvelopePoints];
+  SongEnvelopePoint envelope[kSongEnvelopePoints];
   int sustain;  // point held until key-off, -1 = none
 };
 
