@@ -3,6 +3,8 @@
 // the player performs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -163,6 +165,40 @@ TEST_F(SongModule, AsksOnlyForWhatThePlayerPerforms) {
                      cell.effect == 20 || (cell.effect == 14 && (x == 9 || x == 11));
         EXPECT_TRUE(known) << "effect " << int(cell.effect);
       }
+}
+
+// The pad's body (its synthesis formula) overflows and wraps in the last
+// tenth of its run, which sounds as a buzz. The score strikes pad notes
+// again before they get there: no note, its release after a key-off
+// included, reaches the first wrapped value.
+TEST_F(SongModule, PadNotesStopBeforeTheirBodyWraps) {
+  const Instrument& pad = song->instruments[kSongPad - 1];
+  const Sample& s = *pad.samples[0];
+  uint32_t wrap = 1;
+  while (wrap < s.length && std::abs(s.body[wrap] - s.body[wrap - 1]) < 30000) ++wrap;
+  ASSERT_LT(wrap, s.length);  // the fault is there to avoid
+  // Ticks from the key-off to the end of the release (after the sustain point).
+  const int release = pad.volume_envelope[pad.volume_points - 1].x - pad.volume_envelope[pad.volume_sustain].x;
+  const double frames_per_tick = 787.0;
+
+  for (int c = 0; c < song->channel_count; ++c) {
+    int start = -1, note = 0;  // the sounding pad note: its first row (song-wide)
+    for (int at = 0; at <= song->song_length * 64; ++at) {
+      bool end = at == song->song_length * 64;
+      const PatternCell* cell = end ? nullptr : &song_cell(song, at / 64, at % 64, c);
+      if (!end && cell->note == 0) continue;
+      if (start >= 0) {
+        double ticks = (at - start) * 6.0 + (cell && cell->note == kNoteKeyOff ? release : 0);
+        // Linear table: the sample runs at 8363 Hz * 2^((4608 - period) / 768).
+        int period = 7680 - (note - 1 + s.relative_note) * 64 - s.finetune / 2;
+        double step = 8363.0 * std::pow(2.0, (4608 - period) / 768.0) / 44100.0;
+        EXPECT_LT(ticks * frames_per_tick * step, wrap)
+            << "pad note " << note << " from order " << start / 64 << " row " << start % 64 << ", channel " << c;
+      }
+      start = !end && cell->note != kNoteKeyOff && cell->instrument == kSongPad ? at : -1;
+      note = cell ? cell->note : 0;
+    }
+  }
 }
 
 }  // namespace
