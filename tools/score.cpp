@@ -22,12 +22,13 @@ struct LineState {
   int volume = -1;  // -1 = the instrument's own
   int grid_note = 0;
   int duration = 1;
+  int pan = -1;  // -1 = the instrument's own panning
   int row = 0;
 };
 
-// A pending "CHANNEL: echo SRC DELAY PERCENT".
+// A pending "CHANNEL: echo SRC DELAY PERCENT [PAN]".
 struct Echo {
-  int channel, source, delay, percent;
+  int channel, source, delay, percent, pan;
 };
 
 struct Parser {
@@ -201,6 +202,7 @@ bool run_grid(Parser* p, const Token& t, ScoreCell* column, LineState* s) {
       int note = s->grid_note + t.transpose;
       if (note < 1 || note > 96) return p->fail("grid note out of range");
       cell = hit(*s, note, c == 'X' ? 64 : c == 'o' ? full / 2 : s->volume);
+      if (s->pan >= 0) cell.effect = 8, cell.param = static_cast<uint8_t>(s->pan);
     }
     if (!put(p, column, s, cell)) return false;
   }
@@ -261,6 +263,7 @@ bool run_cell(Parser* p, const Token& t, ScoreCell* column, LineState* s) {
   if (key_off) first.note = kScoreKeyOff;
   if (!note && volume_given) first.volume = static_cast<uint8_t>(0x10 + volume);
   if (effect >= 0) first.effect = static_cast<uint8_t>(effect), first.param = static_cast<uint8_t>(param);
+  else if (note && s->pan >= 0) first.effect = 8, first.param = static_cast<uint8_t>(s->pan);
   if (!put(p, column, s, first)) return false;
   for (int r = 1; r < rows; ++r) {
     ScoreCell more{};
@@ -285,6 +288,9 @@ bool run_line(Parser* p, const std::vector<Token>& tokens, ScoreCell* column) {
       if (x == "v=-") s.volume = -1;
       else if (!parse_int(x.substr(2), &s.volume) || s.volume < 0 || s.volume > 64)
         return p->fail("bad volume '" + x + "'");
+    } else if (x.rfind("p=", 0) == 0) {
+      if (x == "p=-") s.pan = -1;
+      else if (!parse_int(x.substr(2), &s.pan) || s.pan < 0 || s.pan > 255) return p->fail("bad panning '" + x + "'");
     } else if (x.rfind("n=", 0) == 0) {
       size_t used = 0;
       s.grid_note = parse_note(x.substr(2), &used);
@@ -306,6 +312,8 @@ void apply_echo(Parser* p, const Echo& e) {
     if (c.note && c.note != kScoreKeyOff) {
       int v = c.volume ? c.volume - 0x10 : default_volume(c.instrument);
       c.volume = static_cast<uint8_t>(0x10 + v * e.percent / 100);
+      bool effect_free = (c.effect == 0 && c.param == 0) || c.effect == 8;
+      if (e.pan >= 0 && effect_free) c.effect = 8, c.param = static_cast<uint8_t>(e.pan);
     } else if (c.volume >= 0x10 && c.volume <= 0x50) {
       c.volume = static_cast<uint8_t>(0x10 + (c.volume - 0x10) * e.percent / 100);
     }
@@ -332,10 +340,11 @@ bool channel_line(Parser* p, const std::string& head, const std::string& rest) {
   if (c < 0) return p->fail("no channel '" + name + "'");
   std::vector<std::string> words = split_tokens(rest);
   if (!words.empty() && words[0] == "echo") {
-    Echo e{c, words.size() > 1 ? channel_index(*p->score, words[1]) : -1, 0, 0};
-    if (words.size() != 4 || e.source < 0 || e.source == c || !parse_int(words[2], &e.delay) ||
-        !parse_int(words[3], &e.percent) || e.delay < 1 || e.percent < 0 || e.percent > 100)
-      return p->fail("echo wants: echo CHANNEL DELAY PERCENT");
+    Echo e{c, words.size() > 1 ? channel_index(*p->score, words[1]) : -1, 0, 0, -1};
+    if ((words.size() != 4 && words.size() != 5) || e.source < 0 || e.source == c ||
+        !parse_int(words[2], &e.delay) || !parse_int(words[3], &e.percent) || e.delay < 1 || e.percent < 0 ||
+        e.percent > 100 || (words.size() == 5 && (!parse_int(words[4], &e.pan) || e.pan < 0 || e.pan > 255)))
+      return p->fail("echo wants: echo CHANNEL DELAY PERCENT [PAN]");
     if (p->written[c]) return p->fail("channel '" + name + "' written twice");
     p->written[c] = true;
     drop_echo(p, c);

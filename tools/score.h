@@ -11,13 +11,16 @@
 //   pattern NAME [from B]   starts a pattern (a copy of B when given)
 //     CHANNEL: TOKENS       the channel's 64 rows (replaces a copied channel)
 //     CHANNEL+: TOKENS      more cells on rows the channel leaves empty
-//     CHANNEL: echo SRC D P the cells of channel SRC, D rows later, at P %
+//     CHANNEL: echo SRC D P [PAN]  the cells of channel SRC, D rows later,
+//                           at P % of their volume (and panned to PAN)
 //   order NAME NAME ...     appends patterns to the order list
 // Tokens of a channel line, read left to right, one row after another:
 //   i=NAME   instrument for the notes that follow (names from the table in
 //            data/song_instruments.h)
 //   v=N      volume 0..64 for the notes that follow; v=- leaves the
 //            instrument's own volume
+//   p=N      panning 0..255 for the notes that follow (an 8 effect on each
+//            note that has no effect of its own); p=- leaves the instrument's
 //   n=NOTE   the note that grid hits play
 //   C4 F#3 Bb5 ...  a note (octave 0..7, C4 = middle C); suffixes in any
 //            order: /N lasts N rows (and N stays the length of the notes

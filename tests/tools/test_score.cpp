@@ -46,6 +46,11 @@ const CellCase kCells[] = {
     // Phrases, repeated and moved.
     {"i=lead @up*2 @up+12 *", 8, {49, 1, 0, 0, 0}},
     {"i=lead @up*2 @up+12 *", 16, {61, 1, 0, 0, 0}},
+    // Panning: an 8 effect on notes without an effect of their own.
+    {"i=lead p=64 C4/4 D4{037} n=C4 x... p=- E4/52", 0, {49, 1, 0, 8, 64}},
+    {"i=lead p=64 C4/4 D4{037} n=C4 x... p=- E4/52", 4, {51, 1, 0, 0, 0x37}},
+    {"i=lead p=64 C4/4 D4{037} n=C4 x... p=- E4/52", 8, {49, 1, 0, 8, 64}},
+    {"i=lead p=64 C4/4 D4{037} n=C4 x... p=- E4/52", 12, {53, 1, 0, 0, 0}},
     // Instruments change mid-line.
     {"i=kick n=C4 x... i=snare x... *", 4, {49, 13, 0, 0, 0}},
 };
@@ -93,6 +98,7 @@ const FaultCase kFaults[] = {
     {"channels a\npattern p\n  a: *\n", "line 0: no order line"},
     {"channels a\nrestart 1\npattern p\n  a: *\norder p\n", "line 0: restart beyond the last order"},
     {"channels a\npattern p\n  a: echo a 3 50\norder p\n", "line 3: echo wants"},
+    {"channels a b\npattern p\n  a: echo b 3 50 300\norder p\n", "line 3: echo wants"},
     {"song \"a title that is too long\"\n", "line 1: song wants a quoted title"},
     // A continued line reports the line it starts on.
     {"channels a\npattern p\n  a: i=lead \\\n     C4/63\norder p\n", "line 3: channel line has 63 rows"},
@@ -148,6 +154,19 @@ TEST(Score, EchoFollowsTheSourceOfItsOwnPattern) {
   EXPECT_EQ(q3.note, 51);
   // Without v= the echo scales the instrument's own volume (lead: 52).
   EXPECT_EQ(q3.volume, 0x10 + 26);
+}
+
+TEST(Score, EchoCanBePanned) {
+  Score score;
+  std::string error;
+  const char* text =
+      "channels lead echo\n"
+      "pattern p\n  lead: i=lead C4/8 D4/8{447} *\n  echo: echo lead 2 50 200\n"
+      "order p\n";
+  ASSERT_TRUE(score_parse(text, &score, &error)) << error;
+  EXPECT_EQ(score.patterns[0].cells[2][1].effect, 8);
+  EXPECT_EQ(score.patterns[0].cells[2][1].param, 200);
+  EXPECT_EQ(score.patterns[0].cells[10][1].effect, 4);  // a note's own effect stays
 }
 
 }  // namespace
