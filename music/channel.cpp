@@ -29,13 +29,16 @@ ChannelState state;
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// Output frequency in Hz for a period, before the 100 Hz floor.
-int64_t period_frequency(int64_t period, bool linear) {
+// Output frequency in Hz for a period and offset, before the 100 Hz floor.
+// With the linear table the offset raises the pitch; with the Amiga table it
+// adds to the period.
+int64_t period_frequency(int64_t period, int64_t offset, bool linear) {
   if (linear) {
-    double f = kMiddleFrequency * std::pow(2.0, static_cast<double>(kMiddlePeriod - period) * kSemitoneScale);
+    double exponent = static_cast<double>(kMiddlePeriod - period + offset) * kSemitoneScale;
+    double f = kMiddleFrequency * std::pow(2.0, exponent);
     return f >= INT_MAX ? INT_MAX : static_cast<int64_t>(f);
   }
-  return kAmigaClock / period;
+  return kAmigaClock / (period + offset);
 }
 
 }  // namespace
@@ -112,8 +115,7 @@ void vibrato_apply(Channel* ch) {
 
 void channel_commit(Channel* ch, const Sample* sample, const Song* song) {
   Voice* v = ch->voice;
-  const int64_t period = int64_t{ch->period} + ch->period_offset;
-  if (period == 0) ch->update_flags &= ~kUpdateFrequency;
+  if (int64_t{ch->period} + ch->period_offset == 0) ch->update_flags &= ~kUpdateFrequency;
   const uint8_t flags = ch->update_flags;
 
   if (flags & kUpdateTrigger) {
@@ -155,7 +157,7 @@ void channel_commit(Channel* ch, const Sample* sample, const Song* song) {
   }
 
   if (flags & kUpdateFrequency) {
-    int64_t f = period_frequency(period, (song->flags & kSongLinearTable) != 0);
+    int64_t f = period_frequency(ch->period, ch->period_offset, (song->flags & kSongLinearTable) != 0);
     if (f < kLowestFrequency) f = kLowestFrequency;
     const int64_t rate = player_output_rate();
     v->step_integer = static_cast<uint32_t>(f / rate);

@@ -119,7 +119,7 @@ bool at_boundary(Voice& v, const Sample& s, int64_t& pos) {
   if (s.loop_kind == kLoopPingPong) {
     const int64_t start_pos = loop_start * kOne, end_pos = end * kOne;
     if (v.direction != kBackward) {
-      pos = 2 * end_pos - pos;
+      pos = 2 * end_pos - pos;  // reflection at the end
       v.direction = kBackward;
       if ((pos >> 32) < loop_start) {
         pos = 2 * start_pos - pos;
@@ -148,7 +148,8 @@ void mix_voice(Voice& v, float* out, int frames) {
   int remaining = frames;
   while (remaining > 0) {
     // 1. Frames to the next boundary, exactly, in 32.32.
-    const bool backward = v.direction == kBackward;
+    // Only a ping-pong loop ever moves backward.
+    const bool backward = v.direction == kBackward && s.loop_kind == kLoopPingPong;
     int64_t distance = backward ? pos - loop_start * kOne : end * kOne - pos;
     int n = remaining;
     bool boundary = false;

@@ -10,7 +10,6 @@
 #include <new>
 #include <thread>
 
-#include "music/channel.h"
 #include "music/mixer.h"
 #include "music/replayer.h"
 #include "music/song.h"
@@ -88,16 +87,7 @@ bool start_playback(Song* song, bool with_thread) {
   if (!song) return false;
   player_stop(song);
   if (!player.device_open) return false;
-  song->global_volume = song->initial_global_volume;
-  song->next_order = song->next_row = -1;
-  song->speed = song->default_speed;
-  song->row = song->order = 0;
-  song->samples_left = 0;
-  song->tick = 0;
-  song->time = 0;
-  song->loops = song->wrap_pending = 0;
-  set_bpm(song, song->default_bpm);
-  channels_reset(song->channel_count);
+  replay_start(song);
 
   // The device may still loop the previous ring: stop it before letting go.
   player.device->reset();

@@ -9,21 +9,21 @@ namespace {
 constexpr int kLinearBasePeriod = 7680;  // 10 octaves x 12 semitones x 64
 constexpr int kPeriodLimit = 1 << 30;     // far below 100 Hz; keeps slides from overflowing
 
-// Periods of one octave with 8 finetune steps per semitone (-8..-1, 0..7),
-// from C finetune -8 to B finetune +7, as the Amiga periods go.
+// Periods of one octave in steps of 1/8 semitone, as the Amiga periods go:
+// a row holds one semitone at finetunes 0..7 (the first row: C at -8..-1).
 constexpr int kAmigaFinePeriods[12 * 8] = {
-    907, 900, 894, 887, 881, 875, 868, 862,  // C
-    856, 850, 844, 838, 832, 826, 820, 814,  // C#
-    808, 802, 796, 791, 785, 779, 774, 768,  // D
-    762, 757, 752, 746, 741, 736, 730, 725,  // D#
-    720, 715, 709, 704, 699, 694, 689, 684,  // E
-    678, 675, 670, 665, 660, 655, 651, 646,  // F
-    640, 636, 632, 628, 623, 619, 614, 610,  // F#
-    604, 601, 597, 592, 588, 584, 580, 575,  // G
-    570, 567, 563, 559, 555, 551, 547, 543,  // G#
-    538, 535, 532, 528, 524, 520, 516, 513,  // A
-    508, 505, 502, 498, 494, 491, 487, 484,  // A#
-    480, 477, 474, 470, 467, 463, 460, 457,  // B
+    907, 900, 894, 887, 881, 875, 868, 862,  // C  at -8..-1
+    856, 850, 844, 838, 832, 826, 820, 814,  // C
+    808, 802, 796, 791, 785, 779, 774, 768,  // C#
+    762, 757, 752, 746, 741, 736, 730, 725,  // D
+    720, 715, 709, 704, 699, 694, 689, 684,  // D#
+    678, 675, 670, 665, 660, 655, 651, 646,  // E
+    640, 636, 632, 628, 623, 619, 614, 610,  // F
+    604, 601, 597, 592, 588, 584, 580, 575,  // F#
+    570, 567, 563, 559, 555, 551, 547, 543,  // G
+    538, 535, 532, 528, 524, 520, 516, 513,  // G#
+    508, 505, 502, 498, 494, 491, 487, 484,  // A
+    480, 477, 474, 470, 467, 463, 460, 457,  // A#  (B comes from the next octave's first row)
 };
 constexpr int kAmigaSteps = 10 * 12 * 16;  // 10 octaves, 16 finetune steps per semitone
 
@@ -344,6 +344,19 @@ void replay_tick_effects(Song* song) {
     run_effect(song, ch, sample, cell, false);
     channel_commit(ch, sample, song);
   }
+}
+
+void replay_start(Song* song) {
+  song->global_volume = song->initial_global_volume;
+  song->next_order = song->next_row = -1;
+  song->speed = song->default_speed;
+  song->row = song->order = 0;
+  song->samples_left = 0;
+  song->tick = 0;
+  song->time = 0;
+  song->loops = song->wrap_pending = 0;
+  set_bpm(song, song->default_bpm);
+  channels_reset(song->channel_count);
 }
 
 void replay_tick(Song* song) {

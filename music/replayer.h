@@ -19,6 +19,11 @@
 
 struct Channel;
 
+// Puts the song at its start: order 0, row 0, tick 0, default speed and BPM,
+// global volume 64, nothing rendered, and the channels zeroed (channel k on
+// voice k). The next replay_tick processes row 0 of order 0.
+void replay_start(Song* song);
+
 void replay_tick(Song* song);
 // The first tick of the current row.
 void replay_row(Song* song);
