@@ -25,6 +25,7 @@ struct MusicState {
   unsigned char* module_file;  // the chosen module file's bytes, kept for the run
   int module_file_size;
   bool clock_only;  // started without a Song: the position follows the clock
+  bool main_thread_rendering;  // no output thread: the owner calls player_catch_up
 };
 
 MusicState music;
@@ -137,8 +138,11 @@ int music_start() {
     music.clock_only = true;
     return 1;
   }
-  return player_start(music.song) ? 1 : 0;
+  bool started = music.main_thread_rendering ? player_start_without_thread(music.song) : player_start(music.song);
+  return started ? 1 : 0;
 }
+
+void music_render_on_main_thread(bool on) { music.main_thread_rendering = on; }
 
 int music_is_playing() {
   if (!music.song) return music.clock_only ? 1 : 0;

@@ -41,6 +41,10 @@ void music_use_virtual_output(double (*clock)());
 // `--no-sound`: the virtual device advanced by the system's monotonic clock
 // (the show clock's counter), so that the show plays on without a sound device.
 void music_use_silent_output();
+// Whether music_start leaves out the output thread, so that its owner runs
+// each catch-up step itself (player_catch_up), deterministically.
+void music_render_on_main_thread(bool on);
+
 // From now on the output is the sound device again.
 void music_use_sound_device();
 

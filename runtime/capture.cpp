@@ -137,6 +137,10 @@ int run_capture(const CaptureOptions& options) {
     std::fprintf(stderr, "invite: capture: %s\n", error);
     return 1;
   }
+  // The window is never shown; without a display it is drawn off screen.
+  register_window_class(true);
+  sort_key_table();
+  set_error_boxes_enabled(false);
   capture.progress = isatty(STDERR_FILENO);
   capture.started = capture.last_progress = WallClock::now();
 

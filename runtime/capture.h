@@ -19,8 +19,9 @@ struct CaptureOptions {
   void (*on_frame)(long long frame, int position, bool written) = nullptr;
 };
 
-// Runs the capture; the exit status (0 on success, 1 after a message on
-// stderr naming the cause).
+// Runs the capture (bringing up the window system for a hidden window,
+// off screen without a display); the exit status: 0 on success, 1 after a
+// message on stderr naming the cause.
 int run_capture(const CaptureOptions& options);
 
 // The audio frames (44.1 kHz) that have been played by show time k / fps.

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "data/show_texts.h"
+#include "music/music_init.h"
 #include "runtime/arena.h"
 #include "scenes/figure_grid.h"
 #include "screen/multitexture.h"
@@ -14,6 +15,7 @@ namespace {
 
 // The built-in init routines, in run order, ending with a null entry.
 const InitRoutine builtin_init_routines[] = {
+    music_init,             // the module loaded, its samples synthesised, the audio output open
     multitexture_init,      // the multitexture entry points of the screen passes
     texture_program_init,   // the procedural textures of the 3D scenes
     pattern_textures_init,  // wave and stroke patterns, the screen-capture texture

@@ -2,6 +2,7 @@
 // the song position of every frame, and byte-identical repeats.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,16 +88,18 @@ TEST(Capture, ShortStretchHasMatchingFramesSoundAndPositions) {
   EXPECT_EQ(wav.size() - 44, static_cast<size_t>(written) * 1470 * 4);
 }
 
+// Runs the show's executable with `arguments`; its exit status.
+int run_invite(const std::string& arguments) {
+  std::string command = std::string("'") + INVITE_BINARY + "' " + arguments + " 2>/dev/null";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(Capture, SameStretchTwiceIsByteIdentical) {
+  // Two runs of the program, each from the show's start as a viewer sees it.
   std::string a = temp_dir("repeat-a"), b = temp_dir("repeat-b");
-  CaptureOptions options;
-  options.fps = 24;
-  options.from_position = 8;
-  options.to_position = 12;
-  options.out = a.c_str();
-  ASSERT_EQ(run_capture(options), 0);
-  options.out = b.c_str();
-  ASSERT_EQ(run_capture(options), 0);
+  ASSERT_EQ(run_invite("--capture '" + a + "' --fps 24 --from 0:8 --to 0:12"), 0);
+  ASSERT_EQ(run_invite("--capture '" + b + "' --fps 24 --from 0:8 --to 0:12"), 0);
   int k = 0;
   for (; exists(frame_name(a, k)); ++k) EXPECT_EQ(file_bytes(frame_name(a, k)), file_bytes(frame_name(b, k))) << k;
   EXPECT_GT(k, 0);
