@@ -107,6 +107,28 @@ TEST(Capture, SameStretchTwiceIsByteIdentical) {
   EXPECT_EQ(file_bytes(a + "/soundtrack.wav"), file_bytes(b + "/soundtrack.wav"));
 }
 
+TEST(Capture, EncoderThatFailsStopsTheCapture) {
+  // An encoder that takes a few frames and then gives up.
+  std::string bin = temp_dir("fake-encoder");
+  ASSERT_EQ(mkdir(bin.c_str(), 0777), 0);
+  {
+    std::ofstream script(bin + "/ffmpeg");
+    script << "#!/bin/sh\nhead -c 3686400 > /dev/null\nexit 3\n";
+  }
+  ASSERT_EQ(chmod((bin + "/ffmpeg").c_str(), 0755), 0);
+  std::string out = temp_dir("fake-encoder-out") + ".mkv";
+  std::string command = "PATH='" + bin + ":/usr/bin:/bin' '" + INVITE_BINARY + "' --capture '" + out +
+                        "' --to 1:0 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string errors;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) errors += buffer;
+  int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << errors;
+  EXPECT_NE(errors.find("encoder"), std::string::npos) << errors;
+}
+
 TEST(Capture, UnwritableOutputStopsWithAReason) {
   CaptureOptions options;
   options.out = "/proc/invite-cannot-be-here";
