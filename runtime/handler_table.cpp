@@ -2,6 +2,8 @@
 
 #include "runtime/timeline.h"
 #include "scenes/figure_grid.h"
+#include "scenes/sponge_room.h"
+#include "scenes/surface.h"
 #include "screen/mosaic.h"
 #include "screen/multitexture.h"
 #include "screen/overlays.h"
@@ -22,7 +24,11 @@ const SceneHandler handler_table[handler::count] = {
     flash_row48,            // handler::flash_row48
     title_zoom,             // handler::title_zoom
     beat_words,             // handler::beat_words
+    surface_plain,          // handler::surface_plain
+    sponge_room,            // handler::sponge_room
+    surface_textured,       // handler::surface_textured
     screen_colour_dots,     // handler::screen_colour_dots
+    surface_beat_textured,  // handler::surface_beat_textured
     flash_beat,             // handler::flash_beat
     screen_dots_beat,       // handler::screen_dots_beat
     screen_colour_strokes,  // handler::screen_colour_strokes

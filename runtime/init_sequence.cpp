@@ -6,6 +6,8 @@
 #include "music/music_init.h"
 #include "runtime/arena.h"
 #include "scenes/figure_grid.h"
+#include "scenes/sponge_room.h"
+#include "scenes/surface.h"
 #include "screen/multitexture.h"
 #include "screen/pattern_textures.h"
 #include "textures/texture_program.h"
@@ -19,6 +21,8 @@ const InitRoutine builtin_init_routines[] = {
     multitexture_init,      // the multitexture entry points of the screen passes
     texture_program_init,   // the procedural textures of the 3D scenes
     pattern_textures_init,  // wave and stroke patterns, the screen-capture texture
+    sponge_room_init,       // the sponge picture, the room texture and their display lists
+    surface_init,           // the morphing surface
     figure_grid_init,       // the blob grid and the dancing figure's masks
     nullptr,
 };

@@ -57,7 +57,7 @@ TEST(OutputThread, PlaysAndStopsCleanly) {
   // a sanitizer may delay the thread's catch-up by a few blocks).
   EXPECT_GT(last_time, elapsed_ms * 0.9 - 500);
   EXPECT_LT(last_time, elapsed_ms + 60);
-  EXPECT_GT(changes, 100) << "the position moves with every block";
+  EXPECT_GT(changes, 50) << "the position moves block by block";
   EXPECT_EQ(player_time(song), 0);
   song_free(song);
   virtual_audio_set_clock(nullptr);

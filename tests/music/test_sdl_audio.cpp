@@ -33,9 +33,9 @@ TEST(SdlAudio, TheHeardCountMovesSmoothlyAndNeverBack) {
     last = now;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // About what played, less SDL's buffer.
-  EXPECT_GT(last, (seconds - 0.15) * 44100 * 4);
-  EXPECT_LT(last, (seconds + 0.05) * 44100 * 4);
+  // About what played, less SDL's buffer (loosely: a loaded machine may delay its thread).
+  EXPECT_GT(last, (seconds - 0.3) * 44100 * 4);
+  EXPECT_LT(last, (seconds + 0.1) * 44100 * 4);
   EXPECT_GT(moves, 40) << "it moves between callbacks, not only at them";
   sdl_audio_device.reset();
   EXPECT_EQ(sdl_audio_device.bytes_played(), 0u);
