@@ -42,8 +42,10 @@ int64_t virtual_frequency() { return 1000000000LL; }
 void virtual_sleep(int) {}
 const ClockSource virtual_clock = {virtual_counter, virtual_frequency, virtual_sleep};
 
+// Written frames lie in the stretch asked for and before the show's end: the
+// frame that reaches the end draws nothing and is not part of the show.
 bool in_stretch(int position) {
-  return position >= capture.options.from_position &&
+  return position >= capture.options.from_position && position < kShowEndPosition &&
          (capture.options.to_position < 0 || position < capture.options.to_position);
 }
 

@@ -4,7 +4,6 @@
 #include "music/music.h"
 #include "music/music_init.h"
 #include "platform/console.h"
-#include "platform/virtual_audio.h"
 #include "runtime/capture.h"
 #include "runtime/clock.h"
 #include "runtime/offline.h"
@@ -19,7 +18,7 @@ int run_live(const Options& options) {
   // A question answered on the command line means a scripted run: failures
   // are reported on stderr only, never in a box nobody can click.
   set_error_boxes_enabled(options.fullscreen_answer < 0);
-  if (options.no_sound) music_use_virtual_output(audio_steady_clock);
+  if (options.no_sound) music_use_silent_output();
 
   register_window_class();
   sort_key_table();

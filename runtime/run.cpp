@@ -99,7 +99,14 @@ int run_show(const RunSettings& settings) {
   }
 
   // The music is the clock: time 0 is the moment it is first seen playing.
-  music_start();
+  // It is started as designed; a start that fails (no memory for the
+  // playback buffers) ends the run instead of waiting forever.
+  if (!music_start()) {
+    music_shutdown();
+    arena_release();
+    destroy_gl_window();
+    return 0;
+  }
   while (!music_is_playing()) sleep_us(1000);
   clock_reset_base();
   driver.start();

@@ -88,6 +88,31 @@ TEST(Capture, ShortStretchHasMatchingFramesSoundAndPositions) {
   EXPECT_EQ(wav.size() - 44, static_cast<size_t>(written) * 1470 * 4);
 }
 
+TEST(Capture, WholeShowEndsAtTheClosingEntry) {
+  // One frame a second: the show runs to order 30, row 0 and stops there.
+  std::string dir = temp_dir("whole");
+  seen.clear();
+  CaptureOptions options;
+  options.out = dir.c_str();
+  options.fps = 1;
+  options.on_frame = record_frame;
+  ASSERT_EQ(run_capture(options), 0);
+  ASSERT_FALSE(seen.empty());
+  // The song reaches 30:0 after 1920 rows of 4722 frames, 205.6 s: frames
+  // 0..205 are the show; frame 206 reaches the end, draws nothing and is not
+  // written, and the run stops there.
+  ASSERT_EQ(seen.size(), 207u);
+  EXPECT_GE(seen.back().position, 1920);
+  EXPECT_FALSE(seen.back().written);
+  const FrameSeen& last = seen[seen.size() - 2];
+  EXPECT_TRUE(last.written);
+  EXPECT_LT(last.position, 1920);
+  EXPECT_GE(last.position, 1920 - 10);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].position, seen[i - 1].position);
+  EXPECT_TRUE(exists(frame_name(dir, 205)));
+  EXPECT_FALSE(exists(frame_name(dir, 206)));
+}
+
 // Runs the show's executable with `arguments`; its exit status.
 int run_invite(const std::string& arguments) {
   std::string command = std::string("'") + INVITE_BINARY + "' " + arguments + " 2>/dev/null";
