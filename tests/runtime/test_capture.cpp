@@ -113,9 +113,18 @@ TEST(Capture, WholeShowEndsAtTheClosingEntry) {
   EXPECT_FALSE(exists(frame_name(dir, 206)));
 }
 
+// The show's executable, run from a shell. When the window system shuts down
+// at the end it unloads its libraries, and the leak checker of a sanitizer
+// build can then no longer tell their allocations from ours, so it is left
+// out of these child processes; the in-process tests keep it.
+std::string invite_command(const std::string& arguments) {
+  return "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" '" + std::string(INVITE_BINARY) + "' " +
+         arguments;
+}
+
 // Runs the show's executable with `arguments`; its exit status.
 int run_invite(const std::string& arguments) {
-  std::string command = std::string("'") + INVITE_BINARY + "' " + arguments + " 2>/dev/null";
+  std::string command = invite_command(arguments) + " 2>/dev/null";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -142,8 +151,7 @@ TEST(Capture, EncoderThatFailsStopsTheCapture) {
   }
   ASSERT_EQ(chmod((bin + "/ffmpeg").c_str(), 0755), 0);
   std::string out = temp_dir("fake-encoder-out") + ".mkv";
-  std::string command = "PATH='" + bin + ":/usr/bin:/bin' '" + INVITE_BINARY + "' --capture '" + out +
-                        "' --to 1:0 2>&1";
+  std::string command = "PATH='" + bin + ":/usr/bin:/bin' " + invite_command("--capture '" + out + "' --to 1:0") + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string errors;
