@@ -97,6 +97,9 @@ void capture_present() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGBA, GL_UNSIGNED_BYTE, capture.pixels.data());
+  // The window shows colour only; the back buffer's alpha is whatever the
+  // handlers left in it, so the frames are written opaque.
+  for (size_t i = 3; i < capture.pixels.size(); i += 4) capture.pixels[i] = 255;
   if (!capture_writer_frame(capture.writer, capture.pixels.data())) {
     capture.failed = true;
     return;

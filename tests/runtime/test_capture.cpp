@@ -1,6 +1,7 @@
 // Captures of short stretches of the show: frame count, soundtrack length,
 // the song position of every frame, and byte-identical repeats.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -81,6 +82,22 @@ TEST(Capture, ShortStretchHasMatchingFramesSoundAndPositions) {
   EXPECT_EQ(seen.front().frame, 0);
   for (int k = 0; k < written; ++k) EXPECT_TRUE(exists(frame_name(dir, k))) << k;
   EXPECT_FALSE(exists(frame_name(dir, written)));
+
+  // Frames are opaque pictures of the show: not blank, alpha 255 throughout.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, frame_name(dir, written / 2).c_str()));
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_EQ(image.width, 640u);
+  ASSERT_EQ(image.height, 480u);
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+  int lit = 0;
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    ASSERT_EQ(rgba[i + 3], 255) << "pixel " << i / 4;
+    lit += rgba[i] > 0;
+  }
+  EXPECT_GT(lit, 640 * 480 / 20);
 
   // The soundtrack covers exactly the written frames: 1470 audio frames each.
   std::vector<char> wav = file_bytes(dir + "/soundtrack.wav");
