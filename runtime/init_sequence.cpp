@@ -3,7 +3,9 @@
 #include <GL/gl.h>
 
 #include "data/show_texts.h"
+#include "music/music_init.h"
 #include "runtime/arena.h"
+#include "runtime/gl_layer.h"
 #include "scenes/figure_grid.h"
 #include "scenes/sponge_room.h"
 #include "scenes/surface.h"
@@ -16,6 +18,7 @@ namespace {
 
 // The built-in init routines, in run order, ending with a null entry.
 const InitRoutine builtin_init_routines[] = {
+    music_init,             // the module loaded, its samples synthesised, the audio output open
     multitexture_init,      // the multitexture entry points of the screen passes
     texture_program_init,   // the procedural textures of the 3D scenes
     pattern_textures_init,  // wave and stroke patterns, the screen-capture texture
@@ -84,16 +87,8 @@ void draw_loading_bar(int total, int done) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glShadeModel(GL_FLAT);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, 640, 480, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gl_flat_layer(GL_FLAT);
+  gl_view_top_left();  // one unit per pixel of the window
   glColor4f(1, 1, 1, 1);
   const float w = total > 0 ? static_cast<float>(640.0 / total * done) : 0.0f;
   glBegin(GL_QUADS);

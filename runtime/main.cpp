@@ -1,25 +1,24 @@
 // The program's entry: options, the window system, the show, the final prompt.
 #include <cstdio>
 
+#include "music/music.h"
+#include "music/music_init.h"
 #include "platform/console.h"
+#include "runtime/capture.h"
 #include "runtime/clock.h"
 #include "runtime/offline.h"
 #include "runtime/options.h"
 #include "runtime/run.h"
 #include "runtime/window.h"
 
-int main(int argc, char** argv) {
-  Options options;
-  if (int status = parse_options(argc, argv, &options, stderr)) return status;
-  if (options.mode == RunMode::help) {
-    std::fputs(usage_text(), stdout);
-    return 0;
-  }
-  if (options.mode == RunMode::export_textures) return run_export_textures(options.export_dir);
+namespace {
 
+// The live show, as designed: entry steps, the run, the final prompt.
+int run_live(const Options& options) {
   // A question answered on the command line means a scripted run: failures
   // are reported on stderr only, never in a box nobody can click.
   set_error_boxes_enabled(options.fullscreen_answer < 0);
+  if (options.no_sound) music_use_silent_output();
 
   register_window_class();
   sort_key_table();
@@ -32,4 +31,43 @@ int main(int argc, char** argv) {
   std::fputs("Press any key to exit...\n", stderr);
   console_wait_key();
   return 0;
+}
+
+int run_capture_mode(const Options& options) {
+  CaptureOptions capture;
+  capture.out = options.output;
+  capture.fps = options.fps;
+  capture.from_position = options.from_position < 0 ? 0 : options.from_position;
+  capture.to_position = options.to_position;
+  int status = run_capture(capture);
+  unregister_window_class();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (int status = parse_options(argc, argv, &options, stderr)) return status;
+  if (options.mode == RunMode::help) {
+    std::fputs(usage_text(), stdout);
+    return 0;
+  }
+  if (options.module_path)
+    if (int status = music_use_module_file(options.module_path)) return status;
+
+  switch (options.mode) {
+    case RunMode::export_textures:
+      return run_export_textures(options.output);
+    case RunMode::wav:
+      return music_render_wav(options.output, options.to_position);
+    case RunMode::export_module:
+      return music_export_module(options.output);
+    case RunMode::capture:
+      return run_capture_mode(options);
+    case RunMode::show:
+    case RunMode::help:
+      break;
+  }
+  return run_live(options);
 }

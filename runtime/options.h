@@ -4,20 +4,28 @@
 #include <cstdio>
 
 enum class RunMode {
-  show,             // the show itself
+  show,             // the show itself (live)
   help,             // print the usage and exit 0
   export_textures,  // write the generated textures as PNG files
+  wav,              // render the soundtrack to a WAV file
+  export_module,    // write the loaded module as an XM file
+  capture,          // render the show to frames or a video
 };
 
 struct Options {
   RunMode mode = RunMode::show;
-  int fullscreen_answer = -1;  // -1 ask; 0 --windowed; 1 --fullscreen
-  const char* export_dir = nullptr;
+  int fullscreen_answer = -1;       // -1 ask; 0 --windowed; 1 --fullscreen
+  bool no_sound = false;            // --no-sound: the show without a sound device
+  const char* module_path = nullptr;  // --module FILE instead of the embedded song
+  const char* output = nullptr;     // the file or directory of the chosen mode
+  int fps = 60;                     // --fps, for --capture
+  int from_position = -1;           // --from ORDER:ROW, for --capture
+  int to_position = -1;             // --to ORDER:ROW, for --capture and --wav
 };
 
 // Fills `options` from argv. 0 on success; 2 after writing the reason and the
-// usage to `errors` (an unknown or malformed argument, a missing value, or
-// two modes at once).
+// usage to `errors` (an unknown or malformed argument, a missing value, two
+// modes at once, or an option the mode does not take).
 int parse_options(int argc, const char* const* argv, Options* options, FILE* errors);
 
 // "ORDER:ROW" as a SongPosition (order * 64 + row, order 0..255, row 0..63);

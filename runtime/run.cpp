@@ -19,13 +19,13 @@ int quit_flag = 0;
 constexpr int kWidth = 640, kHeight = 480, kColourBits = 32;
 
 // One frame: the steps in the order the show depends on.
-void run_frame(const Timeline* timeline, int* cursor, double* previous_target) {
+void run_frame(const FrameDriver& driver, const Timeline* timeline, int* cursor, double* previous_target) {
   stamp_frame_start();
   glDrawBuffer(GL_BACK);
   const int position = song_position();  // read once for the whole frame
   *cursor = timeline_advance(timeline, *cursor, position);
   const Scene& scene = timeline->scenes[*cursor];
-  const double target = pacing_target();
+  const double target = driver.target();
   const double dt = target - *previous_target;
   for (int i = 0; i < scene.handler_count; ++i)
     scene.handlers[i](position_order(position), position_row(position), target, dt);
@@ -33,14 +33,16 @@ void run_frame(const Timeline* timeline, int* cursor, double* previous_target) {
   glFinish();
   pump_messages();
   stamp_after_messages();
-  wait_for_swap();
+  driver.wait();
   stamp_after_wait();
-  swap_buffers();
+  driver.present();
   stamp_swap();
-  pacing_update();
+  driver.finish();
 }
 
 }  // namespace
+
+const FrameDriver live_frame_driver = {pacing_init, pacing_target, wait_for_swap, swap_buffers, pacing_update, nullptr};
 
 void request_quit() { quit_flag = 1; }
 int quit_requested() { return quit_flag; }
@@ -60,7 +62,8 @@ int run_show(const RunSettings& settings) {
   const int fullscreen = settings.fullscreen_answer >= 0
                              ? settings.fullscreen_answer
                              : ask_yes_no("Do you want a fullscreen headache?", nullptr);
-  if (!create_gl_window(kWidth, kHeight, kColourBits)) {
+  const FrameDriver& driver = settings.frame_driver ? *settings.frame_driver : live_frame_driver;
+  if (!create_gl_window(kWidth, kHeight, kColourBits, settings.hidden_window)) {
     arena_release();
     return 0;
   }
@@ -96,17 +99,24 @@ int run_show(const RunSettings& settings) {
   }
 
   // The music is the clock: time 0 is the moment it is first seen playing.
-  music_start();
+  // It is started as designed; a start that fails (no memory for the
+  // playback buffers) ends the run instead of waiting forever.
+  if (!music_start()) {
+    music_shutdown();
+    arena_release();
+    destroy_gl_window();
+    return 0;
+  }
   while (!music_is_playing()) sleep_us(1000);
   clock_reset_base();
-  pacing_init();
-  double previous_target = pacing_target();
+  driver.start();
+  double previous_target = driver.target();
 
   int cursor = 0;
   if (!quit_requested()) {
     while (timeline->scenes[cursor].handler_count > 0) {
-      run_frame(timeline, &cursor, &previous_target);
-      if (quit_requested()) break;
+      run_frame(driver, timeline, &cursor, &previous_target);
+      if (quit_requested() || (driver.done && driver.done())) break;
     }
   }
 

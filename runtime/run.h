@@ -3,12 +3,31 @@
 
 #include "runtime/scene.h"
 
+// How frames are presented and how time moves from one to the next. The
+// live show paces itself to the display; a capture steps a virtual clock and
+// keeps every frame.
+struct FrameDriver {
+  void (*start)();     // the music is playing: sets the first target time
+  double (*target)();  // target time of the frame being drawn
+  void (*wait)();      // until the moment to present
+  void (*present)();   // shows (or keeps) the drawn frame
+  void (*finish)();    // after presenting: computes the next target time
+  int (*done)();       // nonzero ends the show after this frame; may be null
+};
+
+// Paced to the display's refresh, presented by swapping buffers.
+extern const FrameDriver live_frame_driver;
+
 struct RunSettings {
   // -1: ask the fullscreen question; 0: windowed; 1: fullscreen.
   int fullscreen_answer = -1;
   // A null-terminated list of init routines to run instead of the show's
   // own (tests); null for the built-in list.
   const InitRoutine* init_routines = nullptr;
+  // Null for the live show.
+  const FrameDriver* frame_driver = nullptr;
+  // The window is never shown (offline modes).
+  bool hidden_window = false;
 };
 
 // The whole show; 0 on every path.

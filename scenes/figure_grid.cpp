@@ -8,6 +8,7 @@
 
 #include "data/figure_poses.h"
 #include "runtime/arena.h"
+#include "runtime/gl_layer.h"
 
 static_assert(kPoseColumns == kMaskColumns && kPoseRows == kMaskRows);
 static_assert(kMaskCount == 2 * kPoseCount);
@@ -98,11 +99,7 @@ void figure_stamp(uint8_t* cells, const uint8_t* mask, int order) {
 void figure_grid_draw_cells(const uint8_t* cells) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glDepthMask(GL_FALSE);
-  glShadeModel(GL_SMOOTH);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
+  gl_flat_layer(GL_SMOOTH);
 
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();

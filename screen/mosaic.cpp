@@ -1,5 +1,6 @@
 #include "screen/mosaic.h"
 
+#include "runtime/gl_layer.h"
 #include "runtime/random.h"
 #include "screen/multitexture.h"
 #include "screen/pattern_textures.h"
@@ -88,11 +89,7 @@ void screen_tiles(int, int, double, double dt) {
 
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   pass_projection();
-  glShadeModel(GL_FLAT);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
+  gl_flat_layer(GL_FLAT);
   capture_frame(capture_texture());
   draw_tile_mosaic(capture_texture(), max_w, max_h);
   glPopAttrib();

@@ -1,6 +1,7 @@
 #include "screen/multitexture.h"
 
 #include "platform/gl_proc.h"
+#include "runtime/gl_layer.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -94,9 +95,5 @@ void multitexture_off() {
 
 void pass_projection() {
   glViewport(0, 0, 640, 480);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, 640, 480, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gl_view_top_left();
 }

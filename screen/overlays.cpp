@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "runtime/gl_layer.h"
+
 namespace {
 
 // ---- level logic ------------------------------------------------------------
@@ -33,18 +35,10 @@ const OverlayRule kOverlayRules[kOverlayKinds] = {
 // State shared by all overlays; the caller pops it with glPopAttrib().
 void overlay_begin(GLenum shade_model) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glShadeModel(shade_model);
+  gl_flat_layer(shade_model);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-320, 320, 240, -240, -1, 1);  // centre origin, y down, whatever the viewport
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gl_view_centred();  // centre origin, y down, whatever the viewport
 }
 
 struct OverlayRecord {

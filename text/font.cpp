@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "data/font_glyphs.h"
+#include "runtime/gl_layer.h"
 
 namespace {
 
@@ -76,19 +77,11 @@ void draw_text(TextParams p) {
   const float top = -4 * p.scale;  // cells span top..top + size: centred on y
 
   glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glShadeModel(GL_FLAT);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
+  gl_flat_layer(GL_FLAT);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
 
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-320, 320, 240, -240, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gl_view_centred();
   glTranslatef(p.x, p.y, 0);
   glRotatef(p.angle, 0, 0, 1);
 

@@ -4,6 +4,7 @@
 
 #include "data/show_texts.h"
 #include "data/text_words.h"
+#include "runtime/gl_layer.h"
 
 namespace {
 
@@ -96,16 +97,8 @@ void quad(float x0, float y0, float x1, float y1) {
 // A dark grey body with an 8-pixel light grey border.
 void draw_panel() {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glShadeModel(GL_FLAT);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-320, 320, 240, -240, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gl_flat_layer(GL_FLAT);
+  gl_view_centred();
   glBegin(GL_QUADS);
   glColor4f(0.5f, 0.5f, 0.5f, 1);
   quad(-238, -64, 238, 64);

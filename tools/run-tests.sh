@@ -18,3 +18,9 @@ run_suite() {
 run_suite build
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DINVITE_SANITIZE=ON -DINVITE_BENCH=OFF
+
+# The threads that share the music (the output thread and the main thread,
+# the SDL audio callback) under ThreadSanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINVITE_WERROR=ON -DINVITE_TSAN=ON -DINVITE_BENCH=OFF
+cmake --build build-tsan -j"$jobs" --target test_player_thread test_sdl_audio test_music
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R '^(test_player_thread|test_sdl_audio|test_music)$'

@@ -51,10 +51,38 @@ TEST(Options, AcceptedCommandLines) {
 }
 
 TEST(Options, ModesTakeTheirValues) {
-  Parsed p = parse({"--export-textures", "out/tex"});
-  EXPECT_EQ(p.status, 0);
-  EXPECT_EQ(p.options.mode, RunMode::export_textures);
-  EXPECT_STREQ(p.options.export_dir, "out/tex");
+  struct Case {
+    std::vector<const char*> args;
+    RunMode mode;
+    const char* output;
+  };
+  const Case cases[] = {
+      {{"--export-textures", "out/tex"}, RunMode::export_textures, "out/tex"},
+      {{"--wav", "a.wav"}, RunMode::wav, "a.wav"},
+      {{"--wav", "a.wav", "--to", "3:0"}, RunMode::wav, "a.wav"},
+      {{"--export-module", "song.xm"}, RunMode::export_module, "song.xm"},
+      {{"--capture", "frames"}, RunMode::capture, "frames"},
+      {{"--module", "x.xm", "--wav", "b.wav"}, RunMode::wav, "b.wav"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.args);
+    EXPECT_EQ(p.status, 0) << c.args[0] << p.errors;
+    EXPECT_EQ(p.options.mode, c.mode) << c.args[0];
+    EXPECT_STREQ(p.options.output, c.output);
+  }
+}
+
+TEST(Options, CaptureStretchAndRate) {
+  Parsed p = parse({"--capture", "out.mkv", "--fps", "30", "--from", "1:16", "--to", "2:0"});
+  ASSERT_EQ(p.status, 0) << p.errors;
+  EXPECT_EQ(p.options.fps, 30);
+  EXPECT_EQ(p.options.from_position, 80);
+  EXPECT_EQ(p.options.to_position, 128);
+  Parsed live = parse({"--no-sound", "--windowed", "--module", "m.xm"});
+  ASSERT_EQ(live.status, 0) << live.errors;
+  EXPECT_TRUE(live.options.no_sound);
+  EXPECT_STREQ(live.options.module_path, "m.xm");
+  EXPECT_EQ(live.options.mode, RunMode::show);
 }
 
 TEST(Options, BadCommandLinesFailWithTheUsage) {
@@ -65,6 +93,17 @@ TEST(Options, BadCommandLinesFailWithTheUsage) {
       {""},
       {"--export-textures"},  // no value
       {"--export-textures", "a", "--export-textures", "b", "--bogus"},
+      {"--wav", "a.wav", "--capture", "b"},  // two modes
+      {"--capture", "b", "--fps", "0"},
+      {"--capture", "b", "--fps", "241"},
+      {"--capture", "b", "--fps", "30x"},
+      {"--capture", "b", "--from", "1:64"},
+      {"--fps", "30"},                     // only a capture takes a rate
+      {"--from", "1:0"},
+      {"--to", "1:0"},
+      {"--wav", "a.wav", "--from", "1:0"},
+      {"--wav", "a.wav", "--no-sound"},
+      {"--capture", "b", "--windowed"},
   };
   for (const auto& args : cases) {
     Parsed p = parse(args);

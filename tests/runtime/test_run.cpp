@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "music/music_control.h"
 #include "runtime/clock.h"
 #include "runtime/run.h"
 #include "runtime/window.h"
@@ -42,10 +43,14 @@ void reset_calls() {
   for (auto& c : routine_calls) c = 0;
 }
 
-// Pushes an event into SDL's queue after a delay, from another thread, as
-// the window system would deliver it while the show runs.
-std::thread push_later(SDL_Event event, int ms) {
+// Pushes an event into SDL's queue from another thread, as the window system
+// would deliver it: `ms` after the music has started playing (so that the
+// show is in its frame loop), or after a minute at the latest.
+std::thread push_while_playing(SDL_Event event, int ms) {
   return std::thread([event, ms]() mutable {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!music_is_playing() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     SDL_PushEvent(&event);
   });
@@ -56,21 +61,22 @@ TEST_F(Run, EscapeEndsTheRunningShow) {
   SDL_Event escape{};
   escape.type = SDL_KEYUP;
   escape.key.keysym.sym = SDLK_ESCAPE;
-  std::thread pusher = push_later(escape, 700);
+  std::thread pusher = push_while_playing(escape, 300);
   RunSettings settings;  // the show's own start-up
   settings.fullscreen_answer = 0;
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(run_show(settings), 0);
   pusher.join();
   EXPECT_EQ(quit_requested(), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_EQ(music_is_playing(), 0);  // the music was stopped and released
 }
 
 TEST_F(Run, ClosingTheWindowEndsTheShow) {
   SDL_Event close{};
   close.type = SDL_WINDOWEVENT;
   close.window.event = SDL_WINDOWEVENT_CLOSE;
-  std::thread pusher = push_later(close, 700);
+  std::thread pusher = push_while_playing(close, 300);
   RunSettings settings;
   settings.fullscreen_answer = 0;
   EXPECT_EQ(run_show(settings), 0);

@@ -1,0 +1,1 @@
+extern const unsigned char module_image[];

@@ -1,0 +1,57 @@
+// Mixer: 64 voices into a stereo float buffer, and that buffer to 16-bit.
+//
+// A voice plays a 16-bit Sample at a 32.32 fixed-point step with linear
+// interpolation, honours the Sample's loop (forward, ping-pong or none) and
+// moves its left and right gains to new targets over a short linear ramp, so
+// volume and panning changes do not click. Gains g (0..127 for in-range
+// input) multiply a sample value by g / 255; the current gains carry 8 more
+// fractional bits (x 256). Panning 0 is fully left, 255 fully right.
+//
+// Voice n and voice n + 32 form the pair that channel n alternates between.
+// The mixer only reads the fields the replayer sets (volume, panning, start
+// offset, sample, targets, step) and keeps position, direction and ramp state.
+// It never allocates, locks or prints.
+#pragma once
+#include <cstdint>
+
+struct Sample;
+
+constexpr int kVoiceCount = 64;
+constexpr int kVoiceTwinOffset = 32;
+
+enum VoiceDirection : int { kForward = 1, kBackward = 2 };
+
+struct Voice {
+  int index;  // the voice's own slot
+  int volume;
+  int panning;
+  uint32_t start_offset;  // sample position at which the next trigger starts
+  const Sample* sample;   // null: silent and skipped
+  int target_left;        // volume x (255 - panning) / 255
+  int target_right;       // volume x panning / 255
+  int32_t position;       // index of the current sample value
+  uint32_t position_fraction;
+  uint32_t step_fraction;
+  uint32_t step_integer;
+  int direction;
+  int remembered_left, remembered_right;  // the targets the last ramp decision saw
+  int current_left, current_right;        // gains applied, x 256
+  float ramp_step_left, ramp_step_right;  // change of the gain multiplier per frame
+  int ramp_frames_left;
+};
+
+// The 64 voice slots.
+Voice* mixer_voices();
+
+// Clears every voice, numbers them, and fixes the ramp length for `rate`:
+// rate x 128 / 44100 frames (128 at 44100 Hz), at least 1.
+void mixer_reset(int rate);
+int mixer_ramp_length();
+
+// Adds every voice with a sample, in slot order, into `frames` interleaved
+// stereo frames at `out`. Does nothing when frames < 1.
+void mix_voices(float* out, int frames);
+
+// Rounds 2 x frames floats to nearest (ties to even), clamps them to
+// -32768..32767 and stores them. Does nothing when frames < 1 or a pointer is null.
+void float_to_pcm16(int16_t* destination, const float* source, int frames);

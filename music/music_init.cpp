@@ -1,0 +1,13 @@
+#include "music/music_init.h"
+
+#include "data/module_image.h"
+#include "music/music.h"
+#include "music/synth.h"
+
+int music_init() { return music_init_from_image(module_image, synth_fill_sample); }
+
+int music_render_wav(const char* path, int end_position) {
+  return music_render_wav_from_image(module_image, path, end_position);
+}
+
+int music_export_module(const char* path) { return music_export_module_from_image(module_image, path); }

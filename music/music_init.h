@@ -1,0 +1,17 @@
+// The music's entry points bound to the module image embedded in the program.
+#pragma once
+
+// InitRoutine 0: registers the memory stream over the embedded module (or the
+// module file chosen with music_use_module_file), opens the audio output at
+// 44100 Hz and loads the song, synthesising its samples. 1 on success, 0 on
+// failure (the reason is on stderr). Does not start playback.
+int music_init();
+
+// `invite --wav FILE [--to ORDER:ROW]`: renders the soundtrack to FILE up to
+// end_position (order x 64 + row; -1: the show's end, or the first wrap of a
+// module file). Needs no window and no sound device. Returns the exit status.
+int music_render_wav(const char* path, int end_position);
+
+// `invite --export-module FILE`: writes the loaded module as a standard XM
+// with the synthesised sample bodies in place. Returns the exit status.
+int music_export_module(const char* path);

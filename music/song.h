@@ -1,0 +1,133 @@
+// Song: an Extended Module (XM) turned into flat tables, with the playback
+// state of the one song that plays.
+//
+// The loader reads the format's patterns, instruments and samples through the
+// module stream, expands packed pattern data into five-field cells and turns
+// every sample body into 16-bit values with a guard value behind the loop end,
+// so that the mixer may always read one value past its position. Every body is
+// first offered to a SampleSynthCallback, so bodies can be made by code
+// instead of stored.
+//
+// The loader is safe on any bytes: every read is checked, and a module that
+// is cut short, has more than 16 samples in an instrument, more than 32
+// channels, more than 256 orders or patterns, a pattern of 0 or more than 256
+// rows, or a wrong ID text is rejected with a reason (song_load_error).
+#pragma once
+#include <cstdint>
+
+struct StreamHandle;
+struct Song;
+
+constexpr int kMaxChannels = 32;
+constexpr int kMaxSamplesPerInstrument = 16;
+constexpr int kEnvelopePoints = 12;
+constexpr int kKeymapNotes = 96;
+constexpr uint8_t kNoteKeyOff = 255;
+
+struct PatternCell {
+  uint8_t note;           // 0 none, 1..96 (1 = C-0, 49 = C-4), 255 key off
+  uint8_t instrument;     // 0 none, 1..128
+  uint8_t volume_column;  // raw volume-column byte
+  uint8_t effect;
+  uint8_t parameter;
+};
+
+struct Pattern {
+  uint32_t rows;
+  PatternCell* cells;  // rows x channel count, row after row
+};
+
+struct EnvelopePoint {
+  uint16_t x;  // tick
+  uint16_t y;  // value 0..64
+};
+
+struct Sample {
+  int16_t* body;         // length + 8 values (guard value at the loop end); null when length is 0
+  uint32_t length;       // in values
+  uint32_t loop_start;   // in values
+  uint32_t loop_length;  // in values; loop end = start + length, never past `length`
+  uint8_t volume;        // 0..64
+  int8_t finetune;
+  int panning;           // 0..255
+  uint8_t bits;          // 8 or 16 while loading, 16 once the body is loaded
+  uint8_t loop_kind;     // 1 none, 2 forward, 4 ping-pong (0 only in empty_sample)
+  int8_t relative_note;
+};
+
+enum SampleLoopKind : uint8_t { kLoopNone = 1, kLoopForward = 2, kLoopPingPong = 4 };
+
+struct Instrument {
+  uint32_t sample_count;  // 0..16
+  Sample* samples[kMaxSamplesPerInstrument];  // slots from sample_count on point at empty_sample
+  uint8_t keymap[kKeymapNotes];               // sample slot per note 0..95
+  EnvelopePoint volume_envelope[kEnvelopePoints];
+  EnvelopePoint panning_envelope[kEnvelopePoints];
+  uint8_t volume_points, panning_points;  // at most 12
+  uint8_t volume_sustain, volume_loop_start, volume_loop_end;  // below the point count
+  uint8_t panning_sustain, panning_loop_start, panning_loop_end;
+  uint8_t volume_type;   // bit 0 on, bit 1 sustain, bit 2 loop
+  uint8_t panning_type;  // same bits (loaded, not played)
+  uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate;  // loaded, not played
+  uint16_t fadeout;  // twice the stored value
+};
+
+enum EnvelopeType : uint8_t { kEnvelopeOn = 1, kEnvelopeSustain = 2, kEnvelopeLoop = 4 };
+
+// Called as callback(buffer, byte count, bits, instrument index, sample index).
+// The buffer is zero-filled, 2 x length + 16 bytes; byte count = bits x length
+// / 8. Nonzero: the buffer now holds final (not delta-coded) values in the
+// sample's stored width. Zero: declined, buffer untouched.
+using SampleSynthCallback = int (*)(void* buffer, int bytes, int bits, int instrument, int sample);
+
+using SongTickHandler = void (*)(Song* song);
+
+struct Song {
+  Pattern* patterns;        // one per pattern slot
+  Instrument* instruments;  // one per instrument
+  int samples_left;         // output frames still to render in the current tick
+  int samples_per_tick;
+  int16_t song_length;       // 1..256 order entries that play
+  int16_t restart_position;  // below song_length
+  int16_t channel_count;     // 1..32
+  int referenced_patterns;   // 1 + the largest pattern number among the played orders
+  int pattern_slots;         // max(stored patterns, referenced patterns)
+  int16_t instrument_count;
+  uint16_t flags;            // bit 0: linear frequency table
+  int16_t default_speed;
+  int16_t default_bpm;
+  uint8_t order_table[256];
+  uint8_t initial_global_volume;  // 64
+  int global_volume;              // 0..64
+  int tick;
+  int speed;
+  int bpm;
+  int row;
+  int order;
+  int next_row;    // -1: none pending
+  int next_order;  // -1: none pending
+  int time;        // ms of audio rendered since start
+  SongTickHandler tick_handler;
+  SampleSynthCallback synth;
+  // How often the song has wrapped from its last order back to the restart
+  // position since playback started, and whether such a wrap is pending.
+  int loops;
+  int wrap_pending;
+};
+
+constexpr uint16_t kSongLinearTable = 1;
+
+// Stands in wherever a keymap slot or instrument number leads nowhere: every
+// field 0, so a voice started on it stops at once.
+extern Sample empty_sample;
+
+// Opens the stream `name`, parses it, closes the stream. Null when the stream
+// cannot be opened or the data is rejected (nothing stays allocated then).
+Song* song_load(const char* name, SampleSynthCallback synth);
+// Fills a zeroed Song from an open stream; false on rejection.
+bool song_parse(Song* song, StreamHandle* handle);
+// False for null; otherwise stops playback and releases everything, true.
+bool song_free(Song* song);
+// Why the last song_load or song_parse failed, as a short phrase ("" after success).
+const char* song_load_error();
+

@@ -1,0 +1,12 @@
+// The soundtrack as a WAV file: the song rendered through the same
+// render_block path as live playback, without a sound device.
+#pragma once
+
+struct Song;
+
+// Renders `song` (its output already opened) from order 0, row 0 into a
+// 16-bit stereo WAV at the output rate, block by block, up to and including
+// the first block whose record reaches `end_position` (order x 64 + row; -1
+// for none) or in which the song wraps to its restart position. Prints
+// "path: reason" for a failure. Returns the exit status (0 or 1).
+int wav_render(Song* song, const char* path, int end_position);

@@ -1,0 +1,70 @@
+#include "platform/child_process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+extern char** environ;
+
+bool child_start(ChildProcess* child, const char* const* argv, char* error, size_t error_size) {
+  // A child that stops reading must show up as a failed write, not end this
+  // process with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  int fds[2];
+  if (pipe(fds) != 0) {
+    std::snprintf(error, error_size, "cannot make a pipe: %s", std::strerror(errno));
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  pid_t pid;
+  int status = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
+  if (status != 0) {
+    close(fds[1]);
+    if (status == ENOENT)
+      std::snprintf(error, error_size, "%s is not installed (apt-get install %s)", argv[0], argv[0]);
+    else
+      std::snprintf(error, error_size, "cannot start %s: %s", argv[0], std::strerror(status));
+    return false;
+  }
+  child->pid = pid;
+  child->input = fds[1];
+  return true;
+}
+
+bool child_write(ChildProcess* child, const void* data, size_t bytes) {
+  auto* p = static_cast<const char*>(data);
+  while (bytes > 0) {
+    ssize_t n = write(child->input, p, bytes);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    bytes -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int child_finish(ChildProcess* child) {
+  if (child->input >= 0) close(child->input);
+  child->input = -1;
+  if (child->pid < 0) return -1;
+  int status = 0;
+  pid_t waited;
+  while ((waited = waitpid(child->pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  child->pid = -1;
+  if (waited < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}

@@ -1,0 +1,183 @@
+#include "runtime/capture.h"
+
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "music/music.h"
+#include "music/player.h"
+#include "platform/virtual_audio.h"
+#include "runtime/capture_writer.h"
+#include "runtime/clock.h"
+#include "runtime/run.h"
+#include "runtime/window.h"
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+struct Capture {
+  CaptureOptions options;
+  CaptureWriter* writer = nullptr;
+  long long frame = 0;    // k: the frame being drawn, presented at k / fps
+  bool written = false;   // whether frame k went to the writer
+  int written_count = 0;
+  int first_position = -1, last_position = -1;
+  long long audio_frames = 0;
+  bool failed = false;
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t{kCaptureWidth} * kCaptureHeight * 4);
+  WallClock::time_point started, last_progress;
+  bool progress = false;
+};
+
+Capture capture;
+
+// The virtual show clock: nanoseconds of frame time.
+int64_t virtual_counter() { return capture.frame * 1000000000LL / capture.options.fps; }
+int64_t virtual_frequency() { return 1000000000LL; }
+void virtual_sleep(int) {}
+const ClockSource virtual_clock = {virtual_counter, virtual_frequency, virtual_sleep};
+
+// Written frames lie in the stretch asked for and before the show's end: the
+// frame that reaches the end draws nothing and is not part of the show.
+bool in_stretch(int position) {
+  return position >= capture.options.from_position && position < kShowEndPosition &&
+         (capture.options.to_position < 0 || position < capture.options.to_position);
+}
+
+// Hands the played stretch of the ring, audio frames [from, to) since the
+// start, to the writer. The ring is a whole number of frames long; the device
+// plays it over and over.
+void write_played_audio(long long from, long long to) {
+  const int16_t* ring = player_block_pcm(0);
+  const long long ring_frames = player_ring_length();
+  if (!ring || ring_frames <= 0) return;
+  while (from < to && !capture.failed) {
+    long long at = from % ring_frames;
+    long long n = std::min(to - from, ring_frames - at);
+    if (!capture_writer_audio(capture.writer, ring + at * 2, static_cast<int>(n))) capture.failed = true;
+    capture.audio_frames += n;
+    from += n;
+  }
+}
+
+void show_progress(bool final_line) {
+  if (!capture.progress) return;
+  auto now = WallClock::now();
+  if (!final_line && now - capture.last_progress < std::chrono::milliseconds(250)) return;
+  capture.last_progress = now;
+  double wall = std::chrono::duration<double>(now - capture.started).count();
+  int position = song_position();
+  int end = capture.options.to_position >= 0 ? capture.options.to_position : kShowEndPosition;
+  double rate = wall > 0 ? capture.frame / wall : 0;
+  double left = position > 0 && wall > 0 ? (end - position) * (wall / position) : 0;
+  std::fprintf(stderr, "\rcapture: %d frames written  at %d:%02d  %.1f fps  %.0f s left   ", capture.written_count,
+               position >> 6, position & 63, rate, left < 0 ? 0 : left);
+  if (final_line) std::fputc('\n', stderr);
+}
+
+void capture_start() {
+  capture.frame = 0;
+  player_catch_up();
+}
+
+double capture_target() { return static_cast<double>(capture.frame) / capture.options.fps; }
+
+void capture_wait() {}
+
+void capture_present() {
+  const int position = song_position();
+  capture.written = in_stretch(position) && !capture.failed;
+  if (capture.options.on_frame) capture.options.on_frame(capture.frame, position, capture.written);
+  if (!capture.written) return;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGBA, GL_UNSIGNED_BYTE, capture.pixels.data());
+  // The window shows colour only; the back buffer's alpha is whatever the
+  // handlers left in it, so the frames are written opaque.
+  for (size_t i = 3; i < capture.pixels.size(); i += 4) capture.pixels[i] = 255;
+  if (!capture_writer_frame(capture.writer, capture.pixels.data())) {
+    capture.failed = true;
+    return;
+  }
+  if (capture.first_position < 0) capture.first_position = position;
+  capture.last_position = position;
+  capture.written_count += 1;
+}
+
+void capture_finish() {
+  const long long from = capture_audio_frames_at(capture.frame, capture.options.fps);
+  const long long to = capture_audio_frames_at(capture.frame + 1, capture.options.fps);
+  // The sound heard while frame k is on screen is the soundtrack of that
+  // frame; it is taken from the ring before the blocks it lies in are
+  // rendered anew.
+  if (capture.written) write_played_audio(from, to);
+  virtual_audio_advance(static_cast<uint32_t>((to - from) * 4));
+  capture.frame += 1;
+  player_catch_up();
+  show_progress(false);
+}
+
+int capture_done() {
+  return capture.failed || (capture.options.to_position >= 0 && song_position() >= capture.options.to_position);
+}
+
+const FrameDriver capture_driver = {capture_start, capture_target, capture_wait,
+                                    capture_present, capture_finish, capture_done};
+
+}  // namespace
+
+long long capture_audio_frames_at(long long k, int fps) { return k * kCaptureAudioRate / fps; }
+
+int run_capture(const CaptureOptions& options) {
+  capture = Capture{};
+  capture.options = options;
+  char error[512];
+  capture.writer = capture_writer_open(options.out, options.fps, error, sizeof error);
+  if (!capture.writer) {
+    std::fprintf(stderr, "invite: capture: %s\n", error);
+    return 1;
+  }
+  // The window is never shown; without a display it is drawn off screen.
+  register_window_class(true);
+  sort_key_table();
+  set_error_boxes_enabled(false);
+  capture.progress = isatty(STDERR_FILENO);
+  capture.started = capture.last_progress = WallClock::now();
+
+  music_use_virtual_output(nullptr);
+  music_render_on_main_thread(true);
+  clock_use_source(&virtual_clock);
+
+  RunSettings settings;
+  settings.fullscreen_answer = 0;
+  settings.frame_driver = &capture_driver;
+  settings.hidden_window = true;
+  run_show(settings);
+
+  clock_use_source(nullptr);
+  music_render_on_main_thread(false);
+  show_progress(true);
+  double wall = std::chrono::duration<double>(WallClock::now() - capture.started).count();
+  bool closed = capture_writer_close(capture.writer, error, sizeof error);
+  capture.writer = nullptr;
+  if (capture.failed || !closed) {
+    std::fprintf(stderr, "invite: capture: %s\n", closed ? "stopped" : error);
+    std::fprintf(stderr, "invite: capture: %d frames were written before it stopped\n", capture.written_count);
+    return 1;
+  }
+  if (capture.written_count == 0) {
+    std::fprintf(stderr, "invite: capture: no frame of the show lies in the stretch asked for\n");
+    return 1;
+  }
+  std::fprintf(stderr, "capture: %d frames (%d:%02d to %d:%02d), %.2f s of sound, in %.1f s (%.1f frames/s) -> %s\n",
+               capture.written_count, capture.first_position >> 6, capture.first_position & 63,
+               capture.last_position >> 6, capture.last_position & 63,
+               static_cast<double>(capture.audio_frames) / kCaptureAudioRate, wall,
+               wall > 0 ? capture.frame / wall : 0.0, options.out);
+  return 0;
+}

@@ -1,0 +1,319 @@
+#include "runtime/capture_writer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/child_process.h"
+#include "platform/png_write.h"
+
+namespace {
+
+constexpr size_t kFrameBytes = size_t{kCaptureWidth} * kCaptureHeight * 4;
+// Fast compression: the frames are large and many; level 1 keeps the writer
+// ahead of the show on two cores.
+constexpr int kPngLevel = 1;
+
+enum class Kind { png_directory, mp4, mkv };
+
+bool ends_with(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// A streamed 16-bit stereo WAV file; the sizes are filled in at the end.
+struct WavFile {
+  FILE* file = nullptr;
+  uint32_t frames = 0;
+};
+
+void put_u32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void put_u16(unsigned char* p, uint16_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+bool wav_header(FILE* f, uint32_t frames) {
+  unsigned char h[44];
+  std::memcpy(h, "RIFF", 4);
+  put_u32(h + 4, 36 + frames * 4);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  put_u32(h + 16, 16);
+  put_u16(h + 20, 1);  // PCM
+  put_u16(h + 22, 2);  // stereo
+  put_u32(h + 24, kCaptureAudioRate);
+  put_u32(h + 28, kCaptureAudioRate * 4);
+  put_u16(h + 32, 4);
+  put_u16(h + 34, 16);
+  std::memcpy(h + 36, "data", 4);
+  put_u32(h + 40, frames * 4);
+  return std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, f) == sizeof h;
+}
+
+bool wav_open(WavFile* wav, const std::string& path) {
+  wav->file = std::fopen(path.c_str(), "wb");
+  return wav->file && wav_header(wav->file, 0);
+}
+
+bool wav_append(WavFile* wav, const int16_t* stereo, int frames) {
+  // Little-endian samples, as the host stores them.
+  if (!wav->file) return false;
+  if (std::fwrite(stereo, 4, static_cast<size_t>(frames), wav->file) != static_cast<size_t>(frames)) return false;
+  wav->frames += static_cast<uint32_t>(frames);
+  return true;
+}
+
+bool wav_close(WavFile* wav) {
+  if (!wav->file) return false;
+  bool ok = wav_header(wav->file, wav->frames);
+  ok = std::fclose(wav->file) == 0 && ok;
+  wav->file = nullptr;
+  return ok;
+}
+
+}  // namespace
+
+struct CaptureWriter {
+  Kind kind = Kind::png_directory;
+  std::string out;
+  int fps = 60;
+  int frames = 0;
+  std::string error;  // first failure
+  WavFile wav;
+  std::string wav_path;
+
+  // PNG directory: frames are compressed on worker threads.
+  std::vector<std::thread> workers;
+  std::mutex lock;
+  std::condition_variable queue_changed;
+  std::deque<std::pair<int, std::vector<uint8_t>>> queue;
+  std::vector<std::vector<uint8_t>> spare;
+  size_t queue_limit = 4;
+  bool closing = false;
+  std::atomic<bool> failed{false};
+
+  // Video: ffmpeg encodes the picture into a temporary file; the soundtrack
+  // is muxed in when the capture ends.
+  ChildProcess encoder;
+  std::string video_path;
+
+  void fail(const std::string& why) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (error.empty()) error = why;
+    failed = true;
+  }
+};
+
+namespace {
+
+void png_worker(CaptureWriter* w) {
+  for (;;) {
+    std::pair<int, std::vector<uint8_t>> job;
+    {
+      std::unique_lock<std::mutex> guard(w->lock);
+      w->queue_changed.wait(guard, [w] { return !w->queue.empty() || w->closing; });
+      if (w->queue.empty()) return;
+      job = std::move(w->queue.front());
+      w->queue.pop_front();
+    }
+    w->queue_changed.notify_all();
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%06d.png", job.first);
+    std::string path = w->out + name;
+    if (!w->failed && !png_write_rgba(path.c_str(), job.second.data(), kCaptureWidth, kCaptureHeight,
+                                      kCaptureWidth * 4, true, kPngLevel))
+      w->fail("cannot write " + path + ": " + std::strerror(errno));
+    std::lock_guard<std::mutex> guard(w->lock);
+    w->spare.push_back(std::move(job.second));
+  }
+}
+
+bool make_directory(const std::string& path, std::string* error) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) {
+      *error = path + " exists and is not a directory";
+      return false;
+    }
+  } else if (mkdir(path.c_str(), 0777) != 0) {
+    *error = "cannot make the directory " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (access(path.c_str(), W_OK) != 0) {
+    *error = "cannot write into " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool start_encoder(CaptureWriter* w, std::string* error) {
+  const std::string size = std::to_string(kCaptureWidth) + "x" + std::to_string(kCaptureHeight);
+  const std::string rate = std::to_string(w->fps);
+  std::vector<const char*> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                                   "-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size.c_str(),
+                                   "-framerate", rate.c_str(), "-i", "pipe:0", "-vf", "vflip"};
+  if (w->kind == Kind::mp4) {
+    // Fragmented while it is written, so that the frames already encoded stay
+    // playable if the capture is cut short.
+    for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+                          "-movflags", "+frag_keyframe+empty_moov", "-f", "mp4"})
+      argv.push_back(a);
+  } else {
+    for (const char* a : {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-f", "matroska"}) argv.push_back(a);
+  }
+  argv.push_back(w->video_path.c_str());
+  argv.push_back(nullptr);
+  char reason[256];
+  if (!child_start(&w->encoder, argv.data(), reason, sizeof reason)) {
+    *error = reason;
+    return false;
+  }
+  return true;
+}
+
+bool mux(CaptureWriter* w, std::string* error) {
+  std::vector<const char*> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-nostdin",
+                                   "-i", w->video_path.c_str(), "-i", w->wav_path.c_str(),
+                                   "-map", "0:v", "-map", "1:a", "-c:v", "copy"};
+  if (w->kind == Kind::mp4) {
+    for (const char* a : {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart"}) argv.push_back(a);
+  } else {
+    for (const char* a : {"-c:a", "flac"}) argv.push_back(a);
+  }
+  argv.push_back(w->out.c_str());
+  argv.push_back(nullptr);
+  ChildProcess muxer;
+  char reason[256];
+  if (!child_start(&muxer, argv.data(), reason, sizeof reason)) {
+    *error = reason;
+    return false;
+  }
+  int status = child_finish(&muxer);
+  if (status != 0) {
+    *error = "ffmpeg could not join the soundtrack to the video (status " + std::to_string(status) +
+             "); the picture is in " + w->video_path + " and the sound in " + w->wav_path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CaptureWriter* capture_writer_open(const char* out, int fps, char* error, size_t error_size) {
+  auto* w = new CaptureWriter;
+  w->out = out ? out : "";
+  w->fps = fps;
+  std::string why;
+  bool ok = !w->out.empty();
+  if (!ok) why = "no output given";
+  if (ok && (ends_with(w->out, ".mp4") || ends_with(w->out, ".mkv"))) {
+    w->kind = ends_with(w->out, ".mp4") ? Kind::mp4 : Kind::mkv;
+    w->video_path = w->out + ".video-part" + (w->kind == Kind::mp4 ? ".mp4" : ".mkv");
+    w->wav_path = w->out + ".sound-part.wav";
+    if (!wav_open(&w->wav, w->wav_path)) {
+      why = "cannot write " + w->wav_path + ": " + std::strerror(errno);
+      ok = false;
+    }
+    ok = ok && start_encoder(w, &why);
+  } else if (ok) {
+    while (w->out.size() > 1 && w->out.back() == '/') w->out.pop_back();
+    ok = make_directory(w->out, &why);
+    w->wav_path = w->out + "/soundtrack.wav";
+    if (ok && !wav_open(&w->wav, w->wav_path)) {
+      why = "cannot write " + w->wav_path + ": " + std::strerror(errno);
+      ok = false;
+    }
+    if (ok) {
+      unsigned cores = std::thread::hardware_concurrency();
+      unsigned count = cores > 2 ? cores - 1 : 1;
+      w->queue_limit = 2 * count + 2;
+      for (unsigned i = 0; i < count; ++i) w->workers.emplace_back(png_worker, w);
+    }
+  }
+  if (!ok) {
+    std::snprintf(error, error_size, "%s", why.c_str());
+    if (w->wav.file) {
+      std::fclose(w->wav.file);
+      std::remove(w->wav_path.c_str());
+    }
+    delete w;
+    return nullptr;
+  }
+  return w;
+}
+
+bool capture_writer_frame(CaptureWriter* w, const uint8_t* rgba) {
+  if (w->failed) return false;
+  if (w->kind == Kind::png_directory) {
+    std::vector<uint8_t> buffer;
+    {
+      std::unique_lock<std::mutex> guard(w->lock);
+      w->queue_changed.wait(guard, [w] { return w->queue.size() < w->queue_limit || w->failed; });
+      if (w->failed) return false;
+      if (!w->spare.empty()) {
+        buffer = std::move(w->spare.back());
+        w->spare.pop_back();
+      }
+    }
+    buffer.assign(rgba, rgba + kFrameBytes);
+    {
+      std::lock_guard<std::mutex> guard(w->lock);
+      w->queue.emplace_back(w->frames, std::move(buffer));
+    }
+    w->queue_changed.notify_all();
+  } else if (!child_write(&w->encoder, rgba, kFrameBytes)) {
+    w->fail("the video encoder stopped taking frames (ffmpeg failed)");
+    return false;
+  }
+  w->frames += 1;
+  return true;
+}
+
+bool capture_writer_audio(CaptureWriter* w, const int16_t* stereo, int frames) {
+  if (w->failed) return false;
+  if (frames > 0 && !wav_append(&w->wav, stereo, frames)) {
+    w->fail("cannot write " + w->wav_path + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool capture_writer_close(CaptureWriter* w, char* error, size_t error_size) {
+  if (w->kind == Kind::png_directory) {
+    {
+      std::lock_guard<std::mutex> guard(w->lock);
+      w->closing = true;
+    }
+    w->queue_changed.notify_all();
+    for (std::thread& t : w->workers) t.join();
+  }
+  if (!wav_close(&w->wav)) w->fail("cannot finish " + w->wav_path);
+  if (w->kind != Kind::png_directory) {
+    int status = child_finish(&w->encoder);
+    if (status != 0) w->fail("the video encoder (ffmpeg) failed with status " + std::to_string(status));
+    std::string why;
+    if (!w->failed && !mux(w, &why)) w->fail(why);
+    if (!w->failed) {
+      std::remove(w->video_path.c_str());
+      std::remove(w->wav_path.c_str());
+    }
+  }
+  bool ok = !w->failed;
+  if (!ok) std::snprintf(error, error_size, "%s", w->error.c_str());
+  delete w;
+  return ok;
+}
+
+int capture_writer_frame_count(const CaptureWriter* w) { return w->frames; }

@@ -1,0 +1,30 @@
+// Where a capture goes: numbered PNG frames plus soundtrack.wav in a
+// directory, or a video file (.mp4: H.264 with AAC; .mkv: lossless FFV1 with
+// FLAC) encoded by ffmpeg.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct CaptureWriter;
+
+constexpr int kCaptureWidth = 640, kCaptureHeight = 480;
+constexpr int kCaptureAudioRate = 44100;
+
+// Opens OUT: a path ending in .mp4 or .mkv is a video file, anything else a
+// directory (made when missing). Null with the reason in `error` when OUT
+// cannot be written or ffmpeg cannot be started.
+CaptureWriter* capture_writer_open(const char* out, int fps, char* error, size_t error_size);
+
+// One 640 x 480 RGBA frame, rows bottom first as glReadPixels gives them.
+// Copied: the caller may reuse its buffer at once. False after a write or
+// encoder failure (the frames before it stay valid).
+bool capture_writer_frame(CaptureWriter* writer, const uint8_t* rgba_bottom_up);
+
+// Interleaved 16-bit stereo frames of the soundtrack, in order.
+bool capture_writer_audio(CaptureWriter* writer, const int16_t* stereo, int frames);
+
+// Finishes everything (the PNG queue, the encoder, the mux) and releases the
+// writer. False with the reason in `error` when anything failed.
+bool capture_writer_close(CaptureWriter* writer, char* error, size_t error_size);
+
+int capture_writer_frame_count(const CaptureWriter* writer);

@@ -1,0 +1,191 @@
+// Captures of short stretches of the show: frame count, soundtrack length,
+// the song position of every frame, and byte-identical repeats.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/capture.h"
+#include "runtime/window.h"
+
+namespace {
+
+std::string temp_dir(const char* name) {
+  std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/invite-" + name + "-" +
+                    std::to_string(getpid());
+  std::string command = "rm -rf '" + dir + "'";
+  (void)std::system(command.c_str());
+  return dir;
+}
+
+std::vector<char> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string frame_name(const std::string& dir, int k) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame_%06d.png", k);
+  return dir + name;
+}
+
+struct FrameSeen {
+  long long frame;
+  int position;
+  bool written;
+};
+std::vector<FrameSeen> seen;
+void record_frame(long long frame, int position, bool written) { seen.push_back({frame, position, written}); }
+
+// Where the live show is at time t: the record of the block the device is
+// playing, which describes the song as of that block's end: the row whose
+// tick was running at the block's last frame. The song keeps speed 6 at
+// 140 BPM: a row is 6 ticks of 787 frames, a block 884 frames.
+int live_position_at(long long audio_frames) {
+  long long block = audio_frames / 884;
+  return static_cast<int>(((block + 1) * 884 - 1) / (6 * 787));
+}
+
+TEST(Capture, ShortStretchHasMatchingFramesSoundAndPositions) {
+  std::string dir = temp_dir("capture");
+  seen.clear();
+  CaptureOptions options;
+  options.out = dir.c_str();
+  options.fps = 30;
+  options.from_position = 0;
+  options.to_position = 16;  // 0:0 up to 0:16
+  options.on_frame = record_frame;
+  ASSERT_EQ(run_capture(options), 0);
+
+  // Every frame drawn saw the position the live show would read at k / fps.
+  int written = 0;
+  for (const FrameSeen& f : seen) {
+    long long audio = f.frame * 44100 / 30;
+    EXPECT_EQ(f.position, live_position_at(audio)) << "frame " << f.frame;
+    EXPECT_EQ(f.written, f.position < 16) << "frame " << f.frame;
+    written += f.written;
+  }
+  // Rows 0..15 last 16 * 4722 frames of audio, told in blocks of 884.
+  ASSERT_GT(written, 0);
+  EXPECT_EQ(seen.front().frame, 0);
+  for (int k = 0; k < written; ++k) EXPECT_TRUE(exists(frame_name(dir, k))) << k;
+  EXPECT_FALSE(exists(frame_name(dir, written)));
+
+  // Frames are opaque pictures of the show: not blank, alpha 255 throughout.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, frame_name(dir, written / 2).c_str()));
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_EQ(image.width, 640u);
+  ASSERT_EQ(image.height, 480u);
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+  int lit = 0;
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    ASSERT_EQ(rgba[i + 3], 255) << "pixel " << i / 4;
+    lit += rgba[i] > 0;
+  }
+  EXPECT_GT(lit, 640 * 480 / 20);
+
+  // The soundtrack covers exactly the written frames: 1470 audio frames each.
+  std::vector<char> wav = file_bytes(dir + "/soundtrack.wav");
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(wav.size() - 44, static_cast<size_t>(written) * 1470 * 4);
+}
+
+TEST(Capture, WholeShowEndsAtTheClosingEntry) {
+  // One frame a second: the show runs to order 30, row 0 and stops there.
+  std::string dir = temp_dir("whole");
+  seen.clear();
+  CaptureOptions options;
+  options.out = dir.c_str();
+  options.fps = 1;
+  options.on_frame = record_frame;
+  ASSERT_EQ(run_capture(options), 0);
+  ASSERT_FALSE(seen.empty());
+  // The song reaches 30:0 after 1920 rows of 4722 frames, 205.6 s: frames
+  // 0..205 are the show; frame 206 reaches the end, draws nothing and is not
+  // written, and the run stops there.
+  ASSERT_EQ(seen.size(), 207u);
+  EXPECT_GE(seen.back().position, 1920);
+  EXPECT_FALSE(seen.back().written);
+  const FrameSeen& last = seen[seen.size() - 2];
+  EXPECT_TRUE(last.written);
+  EXPECT_LT(last.position, 1920);
+  EXPECT_GE(last.position, 1920 - 10);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].position, seen[i - 1].position);
+  EXPECT_TRUE(exists(frame_name(dir, 205)));
+  EXPECT_FALSE(exists(frame_name(dir, 206)));
+}
+
+// The show's executable, run from a shell. When the window system shuts down
+// at the end it unloads its libraries, and the leak checker of a sanitizer
+// build can then no longer tell their allocations from ours, so it is left
+// out of these child processes; the in-process tests keep it.
+std::string invite_command(const std::string& arguments) {
+  return "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" '" + std::string(INVITE_BINARY) + "' " +
+         arguments;
+}
+
+// Runs the show's executable with `arguments`; its exit status.
+int run_invite(const std::string& arguments) {
+  std::string command = invite_command(arguments) + " 2>/dev/null";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Capture, SameStretchTwiceIsByteIdentical) {
+  // Two runs of the program, each from the show's start as a viewer sees it.
+  std::string a = temp_dir("repeat-a"), b = temp_dir("repeat-b");
+  ASSERT_EQ(run_invite("--capture '" + a + "' --fps 24 --from 0:8 --to 0:12"), 0);
+  ASSERT_EQ(run_invite("--capture '" + b + "' --fps 24 --from 0:8 --to 0:12"), 0);
+  int k = 0;
+  for (; exists(frame_name(a, k)); ++k) EXPECT_EQ(file_bytes(frame_name(a, k)), file_bytes(frame_name(b, k))) << k;
+  EXPECT_GT(k, 0);
+  EXPECT_FALSE(exists(frame_name(b, k)));
+  EXPECT_EQ(file_bytes(a + "/soundtrack.wav"), file_bytes(b + "/soundtrack.wav"));
+}
+
+TEST(Capture, EncoderThatFailsStopsTheCapture) {
+  // An encoder that takes a few frames and then gives up.
+  std::string bin = temp_dir("fake-encoder");
+  ASSERT_EQ(mkdir(bin.c_str(), 0777), 0);
+  {
+    std::ofstream script(bin + "/ffmpeg");
+    script << "#!/bin/sh\nhead -c 3686400 > /dev/null\nexit 3\n";
+  }
+  ASSERT_EQ(chmod((bin + "/ffmpeg").c_str(), 0755), 0);
+  std::string out = temp_dir("fake-encoder-out") + ".mkv";
+  std::string command = "PATH='" + bin + ":/usr/bin:/bin' " + invite_command("--capture '" + out + "' --to 1:0") + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string errors;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) errors += buffer;
+  int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << errors;
+  EXPECT_NE(errors.find("encoder"), std::string::npos) << errors;
+}
+
+TEST(Capture, UnwritableOutputStopsWithAReason) {
+  CaptureOptions options;
+  options.out = "/proc/invite-cannot-be-here";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_capture(options), 1);
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("/proc/invite-cannot-be-here"), std::string::npos) << errors;
+}
+
+}  // namespace
