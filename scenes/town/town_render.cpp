@@ -1,0 +1,244 @@
+#include "scenes/town/town_render.h"
+
+#include "data/town_map.h"
+#include "runtime/random.h"
+#include "scenes/town/town_frame.h"
+#include "scenes/town/town_models.h"
+#include "scenes/town/town_world.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+namespace {
+
+DoorScene door;
+
+constexpr double kHalfTurn = 3.141592;      // the door's phase stops here
+constexpr float kHeadingDegrees = 1.40625f;  // 360 / 256
+constexpr double kModelLift = 6.0;          // models stand on the ground when lifted this far
+constexpr double kLightHeight = 26.5;       // centre of the light heads
+constexpr uint8_t kFacingPlusY = 64;        // a quarter turn: the victim walks along +y
+
+// World coordinate of map coordinate m in a copy shifted by `shift`.
+double world_of(double shift, double m) { return 5 * (shift + m) - 640; }
+
+void ground(double sx, double sy, const TownLists& lists) {
+  int i = 0;
+  const int n = static_cast<int>(sizeof kGroundQuads / sizeof kGroundQuads[0]);
+  while (i < n) {  // one batch per run of quads with the same texture
+    const int texture = kGroundQuads[i].texture;
+    glBindTexture(GL_TEXTURE_2D, lists.town_textures[texture]);
+    glBegin(GL_QUADS);
+    glColor4f(1, 1, 1, 1);
+    for (; i < n && kGroundQuads[i].texture == texture; ++i) {
+      const GroundQuad& q = kGroundQuads[i];
+      const double corner[4][2] = {{q.mx0, q.my0}, {q.mx0, q.my1}, {q.mx1, q.my1}, {q.mx1, q.my0}};
+      for (int k = 0; k < 4; ++k) {
+        glTexCoord2f(q.st[k][0], q.st[k][1]);
+        glNormal3f(0, 1, 0);
+        glVertex3d(world_of(sx, corner[k][0]), 0, world_of(sy, corner[k][1]));
+      }
+    }
+    glEnd();
+  }
+}
+
+// A model standing upright at map (mx, my), its front along `heading`.
+void standing_model(unsigned list, double mx, double my, uint8_t heading) {
+  glPushMatrix();
+  glTranslated(5 * mx - 640, kModelLift, 5 * my - 640);
+  glRotatef(180, 1, 0, 0);
+  glRotatef(heading * kHeadingDegrees, 0, 1, 0);
+  glCallList(list);
+  glPopMatrix();
+}
+
+// Lights 1 and 2 of this copy, with heads `head` back to back and the pole
+// between them; `pole` stands from 1.5 below the ground to 34.5 up.
+void light_pair(double sx, double sy, unsigned head, unsigned pole) {
+  glPushMatrix();
+  glTranslated(world_of(sx, 137), kLightHeight, world_of(sy, 119) - 1.5);
+  glCallList(head);
+  glTranslated(0, 0, 3.0);
+  glCallList(head);
+  glRotatef(90, 1, 0, 0);
+  glTranslated(0, -1.5, 10.0);
+  glCallList(pole);
+  glPopMatrix();
+
+  glPushMatrix();
+  glTranslated(world_of(sx, 119), kLightHeight, world_of(sy, 137) + 1.5);
+  glCallList(head);
+  glTranslated(0, 0, -3.0);
+  glCallList(head);
+  glRotatef(90, 1, 0, 0);
+  glTranslated(0, 1.5, 10.0);
+  glCallList(pole);
+  glPopMatrix();
+}
+
+}  // namespace
+
+DoorScenePose door_scene_advance(DoorScene* s, int row, double dt) {
+  DoorScenePose pose;
+  s->scene_walk += 2 * dt;
+  while (s->scene_walk > 4.0) s->scene_walk -= 4.0;
+  pose.frame = static_cast<int>(s->scene_walk) & 3;
+
+  if (row >= 58) s->door_phase += dt * 5.0;
+  if (s->door_phase > kHalfTurn) s->door_phase = kHalfTurn;
+  pose.door_angle = std::cos(s->door_phase) * 45.0 - 45.0;
+
+  s->tilt = 5.0 - town_unit(rand_next()) * 10.0;
+
+  if (row >= 48) s->scene_car_x += dt * 10.0;
+  if (row < 61 && s->scene_car_x > 108.0) s->scene_car_x = 108.0;  // waits at the crossing
+  if (row >= 53) s->victim_y += dt * 6.0;
+  if (s->victim_y > 122.0) s->victim_y = 122.0;  // up against the car's side
+  if (row > 58) {
+    s->fallen_x += dt * 5.0;
+    s->fallen_y -= dt * 2.5;
+  }
+
+  pose.door_open = row == 58 || row == 59;
+  pose.shaking = row == 60;
+  pose.victim = row < 60;
+  pose.victim_frame = row < 58 ? pose.frame : 1;
+  pose.fallen = row >= 59;
+  pose.driver = row != 59;
+  return pose;
+}
+
+int door_scene_time(int order, int row) { return order == 7 || (order == 6 && row >= 48); }
+
+int walker_model_kind(int grey, int variant) { return grey == 1 ? kGreyWalker : variant; }
+
+int walk_frame(double anim) { return static_cast<int>(anim) & 3; }
+
+int car_model(int grey, int variant) { return grey == 1 ? kGreyCarPaint : variant; }
+
+void door_scene(int row, double dt) {
+  const DoorScenePose pose = door_scene_advance(&door, row, dt);
+  const TownLists& lists = town_lists();
+  const unsigned* grey_walker = lists.walker_lists[kGreyWalker];
+
+  glPushMatrix();
+  glTranslated(5 * door.scene_car_x - 640, kModelLift, 5 * door.scene_car_y - 640);
+  if (pose.door_open) {
+    glPushMatrix();
+    glRotatef(180, 1, 0, 0);
+    glCallList(lists.car_lists[kDoorSceneCar]);
+    glPopMatrix();
+    glTranslated(2.5, -1.5, -4.0);  // the hinge
+    glRotatef(static_cast<float>(pose.door_angle), 0, 1, 0);
+    glTranslated(-2.5, 0, 0);
+    glRotatef(180, 1, 0, 0);
+    glCallList(lists.door_list);
+  } else {
+    if (pose.shaking) glRotatef(static_cast<float>(door.tilt), 0, 1, 1);
+    glRotatef(180, 1, 0, 0);
+    glCallList(lists.car_lists[1]);
+  }
+  glPopMatrix();
+
+  if (pose.victim) standing_model(grey_walker[pose.victim_frame], door.victim_x, door.victim_y, kFacingPlusY);
+  if (pose.fallen) {
+    glPushMatrix();
+    glTranslated(5 * door.fallen_x - 640, kModelLift, 5 * door.fallen_y - 640);
+    glRotatef(100, 1, 0, 0);
+    glRotatef(90, 0, 0, 1);
+    glRotatef(22.5f, 0, 1, 0);
+    glCallList(grey_walker[pose.frame]);
+    glPopMatrix();
+  }
+  if (pose.driver) {  // sits inside the car body and moves with it
+    glPushMatrix();
+    glTranslated(5 * door.scene_car_x - 640, kModelLift, 5 * (door.scene_car_y - 0.5) - 640);
+    glRotatef(180, 1, 0, 0);
+    glCallList(grey_walker[1]);
+    glPopMatrix();
+  }
+}
+
+void draw_town(double sx, double sy, int grey, int order, int row, double dt) {
+  const TownCamera& eye = town_frame_state()->camera;
+  const TownWorld& world = *town_world();
+  const TownLists& lists = town_lists();
+
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_DEPTH_TEST);
+  glCullFace(GL_BACK);
+  glEnable(GL_CULL_FACE);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  glShadeModel(GL_SMOOTH);
+
+  const float fog_colour[4] = {0, 0, 0, 1};
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+  glFogf(GL_FOG_START, 512.0f);
+  glFogf(GL_FOG_END, 1024.0f);
+  glFogfv(GL_FOG_COLOR, fog_colour);
+  glEnable(GL_FOG);
+
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 1.3333333730697632, 1.0, 1024.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+
+  // A directional light from behind the viewer, fixed in eye space.
+  const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  const float diffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};
+  const float direction[4] = {0, 0, 1, 0};
+  glEnable(GL_LIGHTING);
+  glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+  glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT1, GL_POSITION, direction);
+  glEnable(GL_LIGHT1);
+
+  glRotated(eye.pitch, 1, 0, 0);
+  glRotated(eye.yaw, 0, 1, 0);
+  glTranslated(5 * eye.cam_x - 640, 5 * eye.cam_y, 5 * eye.cam_z - 640);
+
+  glEnable(GL_TEXTURE_2D);
+  ground(sx, sy, lists);
+
+  glPushMatrix();
+  glTranslated(world_of(sx, 128), 0, world_of(sy, 128));
+  glBindTexture(GL_TEXTURE_2D, lists.town_textures[0]);
+  glCallList(lists.facade_list);
+  glPopMatrix();
+  glDisable(GL_TEXTURE_2D);
+
+  for (const Walker& w : world.walkers)
+    standing_model(lists.walker_lists[walker_model_kind(grey, w.variant)][walk_frame(w.anim)], w.x + sx, w.y + sy,
+                   w.heading);
+
+  if (door_scene_time(order, row)) {
+    door_scene(row, dt);
+  } else {
+    for (const Car& c : world.cars)
+      standing_model(lists.car_lists[car_model(grey, c.variant)], 8 * c.x + sx, 8 * c.y + sy, c.heading);
+  }
+
+  const unsigned* heads = grey == 1 ? lists.grey_head_lists : lists.head_lists;
+  const unsigned pole = grey == 1 ? lists.grey_pole_list : lists.pole_list;
+  light_pair(sx, sy, heads[world.light_b], pole);  // facing the traffic along y
+  glTranslated(5 * sx, 0, 5 * sy);                 // a quarter turn about this copy's crossing
+  glRotatef(90, 0, 1, 0);
+  glTranslated(-5 * sx, 0, -5 * sy);
+  light_pair(sx, sy, heads[world.light_a], pole);  // facing the traffic along x
+
+  glDisable(GL_LIGHT1);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_COLOR_MATERIAL);
+  glDisable(GL_FOG);
+  glPopAttrib();
+}
+
+const DoorScene& door_scene_state() { return door; }
+
+void door_scene_reset() { door = DoorScene{}; }
