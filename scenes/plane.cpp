@@ -3,6 +3,7 @@
 #include "data/plane_pictures.h"
 #include "runtime/random.h"
 #include "scenes/block_mesh.h"
+#include "scenes/town/town_models.h"
 #include "textures/texture_program.h"
 
 #include <GL/gl.h>
@@ -11,6 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+
+// A jumper shows one of the four colour walkers in one of its four frames.
+static_assert(kPedestrianListCount == 4 * 4);
 
 namespace {
 
@@ -128,6 +132,7 @@ void draw_jumper(const Jumper& j) {
   }
   glTranslated(0, 8, 0);
   glRotated(90, 0, 1, 0);
+  glCallList(pedestrian_lists()[jumper_figure(j)]);
   glPopMatrix();
 }
 

@@ -4,6 +4,7 @@
 #include "scenes/plane.h"
 
 #include "runtime/arena.h"
+#include "scenes/town/town_models.h"
 #include "screen/multitexture.h"
 #include "support/gl_context.h"
 #include "text/text_scenes.h"
@@ -31,6 +32,7 @@ class PlaneGl : public ::testing::Test {
     ASSERT_TRUE(test_gl_open(kWidth, kHeight));
     ASSERT_TRUE(arena_init(kArenaSize));
     ASSERT_TRUE(texture_program_init());
+    build_town_lists();  // the walkers, as town_init makes them in the show
     texture7_before.assign(texture_copy(7), texture_copy(7) + kCloudTextureSize * kCloudTextureSize * 4);
     ASSERT_EQ(plane_scene_init(), 1);
   }
@@ -179,6 +181,44 @@ TEST_F(PlaneGl, PilotChuteUntilHalfASecondThenTheCanopy) {
   EXPECT_FALSE(near(frame(s, crown), kSky, 40));
   s.count = 0;  // inactive jumpers are not drawn
   EXPECT_TRUE(near(frame(s, crown), kSky, 0));
+}
+
+TEST_F(PlaneGl, AWalkerHangsBelowTheChuteInItsKindAndFrame) {
+  // The figure hangs from 2 to 14 below the jumper's centre. Kind 2 wears a
+  // red shirt, kind 0 a pale one; frames 1 and 3 are the same list.
+  PlaneState s = still(0);
+  s.count = 1;
+  s.jumpers[0].x = 0;
+  s.jumpers[0].y = -40;
+  s.jumpers[0].age = 1;
+  const Spot top = project(s, -3, -42, 0), bottom = project(s, -3, -54, 0);
+  const int x0 = top.x - 30, y0 = bottom.y - 4, w = 60, h = top.y - bottom.y + 8;
+  ASSERT_GT(h, 40);
+  auto figure = [&](int kind, double phase) {
+    s.jumpers[0].kind = kind;
+    s.jumpers[0].phase = phase;
+    sky();
+    plane_draw(s, 13);
+    return test_read_pixels(x0, y0, w, h);
+  };
+  auto red_shirt = [](const std::vector<uint8_t>& px) {
+    int n = 0;
+    for (size_t i = 0; i < px.size(); i += 4) n += px[i] > 120 && px[i + 1] < 60;
+    return n;
+  };
+  auto drawn = [](const std::vector<uint8_t>& px) {
+    int n = 0;
+    for (size_t i = 0; i < px.size(); i += 4) n += !(px[i] == kSky.r && px[i + 1] == kSky.g && px[i + 2] == kSky.b);
+    return n;
+  };
+  const std::vector<uint8_t> pale = figure(0, 0.5), red = figure(2, 0.5);
+  EXPECT_GT(drawn(pale), 100);
+  EXPECT_EQ(red_shirt(pale), 0);
+  EXPECT_GT(red_shirt(red), 20);
+  EXPECT_NE(figure(2, 0.5), figure(2, 2.5));  // the legs and arms swing
+  EXPECT_EQ(figure(2, 1.2), figure(2, 3.9));
+  s.count = 0;
+  EXPECT_EQ(drawn(figure(2, 0.5)), 0);
 }
 
 TEST_F(PlaneGl, FarAwayTheJumpersFadeIntoTheSky) {
