@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <set>
 #include <vector>
 
@@ -55,6 +56,22 @@ class PlaneGl : public ::testing::Test {
     s.pitch_angle = kPi / 2;
     const PlaneCamera c = plane_camera(orbit, 13);
     for (CloudPosition& cl : s.clouds) cl = {-c.x * 1.5, 12, -c.z * 1.5};
+    return s;
+  }
+
+  // still(0), looking along +x, with jumpers of age `age` hanging at the
+  // (x, y) of `places`.
+  struct Place {
+    double x, y;
+  };
+  static PlaneState jumpers_at(std::initializer_list<Place> places, double age) {
+    PlaneState s = still(0);
+    for (const Place& p : places) {
+      Jumper& j = s.jumpers[s.count++];
+      j.x = p.x;
+      j.y = p.y;
+      j.age = age;
+    }
     return s;
   }
 
@@ -169,10 +186,7 @@ TEST_F(PlaneGl, PilotChuteUntilHalfASecondThenTheCanopy) {
   // crown reaches 5 to either side, the pilot chute only 2. The points are
   // on the faces towards the camera: x - 4 for the canopy, x - 2 for the
   // pilot chute.
-  PlaneState s = still(0);
-  s.count = 1;
-  s.jumpers[0].x = 0;
-  s.jumpers[0].y = -40;
+  PlaneState s = jumpers_at({{0, -40}}, 0);
   const Spot crown = project(s, -4, -39, -4), centre = project(s, -2, -40, 0);
   s.jumpers[0].age = 0.49;
   EXPECT_TRUE(near(frame(s, crown), kSky, 0));
@@ -186,11 +200,7 @@ TEST_F(PlaneGl, PilotChuteUntilHalfASecondThenTheCanopy) {
 TEST_F(PlaneGl, AWalkerHangsBelowTheChuteInItsKindAndFrame) {
   // The figure hangs from 2 to 14 below the jumper's centre. Kind 2 wears a
   // red shirt, kind 0 a pale one; frames 1 and 3 are the same list.
-  PlaneState s = still(0);
-  s.count = 1;
-  s.jumpers[0].x = 0;
-  s.jumpers[0].y = -40;
-  s.jumpers[0].age = 1;
+  PlaneState s = jumpers_at({{0, -40}}, 1);
   const Spot top = project(s, -3, -42, 0), bottom = project(s, -3, -54, 0);
   const int x0 = top.x - 30, y0 = bottom.y - 4, w = 60, h = top.y - bottom.y + 8;
   ASSERT_GT(h, 40);
@@ -224,12 +234,7 @@ TEST_F(PlaneGl, AWalkerHangsBelowTheChuteInItsKindAndFrame) {
 TEST_F(PlaneGl, FarAwayTheJumpersFadeIntoTheSky) {
   // Two pilot chutes turned the same way, so lit alike: one 160 from the
   // eye, before the fog starts at 256, one about 330 away, partly fogged.
-  PlaneState s = still(0);
-  s.count = 2;
-  s.jumpers[0].x = 50;
-  s.jumpers[0].y = -60;
-  s.jumpers[1].x = 250;
-  s.jumpers[1].y = 35;
+  const PlaneState s = jumpers_at({{50, -60}, {250, 35}}, 0);
   // The face towards the camera is 2 nearer than the chute's centre.
   const Spot near_chute = project(s, 48, -60, 0), far_chute = project(s, 248, 35, 0);
   ASSERT_LT(near_chute.depth, 256);
