@@ -130,6 +130,14 @@ TEST(CloudTexture, MadeFromTexture7IsSoft) {
   arena_release();
 }
 
+TEST(PlaneInit, FailsWithoutTexture7sCopy) {
+  // Before the texture program's buffers exist there is nothing to make the
+  // sprite from: the init reports failure instead of writing through null.
+  texture_program_reset();
+  ASSERT_EQ(texture_copy(7), nullptr);
+  EXPECT_EQ(plane_scene_init(), 0);
+}
+
 // ---- the tables drawn at start-up -------------------------------------------------
 
 TEST(PlaneStart, TablesContinueTheSharedSequenceCloudsThenJumpers) {
