@@ -2,8 +2,10 @@
 
 #include "runtime/timeline.h"
 #include "scenes/figure_grid.h"
+#include "scenes/plane.h"
 #include "scenes/sponge_room.h"
 #include "scenes/surface.h"
+#include "scenes/town/town_frame.h"
 #include "screen/mosaic.h"
 #include "screen/multitexture.h"
 #include "screen/overlays.h"
@@ -33,10 +35,13 @@ const SceneHandler handler_table[handler::count] = {
     screen_dots_beat,       // handler::screen_dots_beat
     screen_colour_strokes,  // handler::screen_colour_strokes
     screen_strokes_beat,    // handler::screen_strokes_beat
+    town_grey,              // handler::town_grey
     screen_strokes,         // handler::screen_strokes
+    town_colour,            // handler::town_colour
     full_viewport,          // handler::full_viewport
     slogan_words,           // handler::slogan_words
     greetings_scroll,       // handler::greetings_scroll
+    plane_scene,            // handler::plane_scene
     fade_black_fast,        // handler::fade_black_fast
     screen_tiles,           // handler::screen_tiles
     glow_bands,             // handler::glow_bands

@@ -7,8 +7,10 @@
 #include "runtime/arena.h"
 #include "runtime/gl_layer.h"
 #include "scenes/figure_grid.h"
+#include "scenes/plane.h"
 #include "scenes/sponge_room.h"
 #include "scenes/surface.h"
+#include "scenes/town/town_world.h"
 #include "screen/multitexture.h"
 #include "screen/pattern_textures.h"
 #include "textures/texture_program.h"
@@ -23,6 +25,8 @@ const InitRoutine builtin_init_routines[] = {
     texture_program_init,   // the procedural textures of the 3D scenes
     pattern_textures_init,  // wave and stroke patterns, the screen-capture texture
     sponge_room_init,       // the sponge picture, the room texture and their display lists
+    town_init,              // the town: walk map, walkers, cars, lights, models
+    plane_scene_init,       // the aeroplane, its jumpers and the cloud sprite
     surface_init,           // the morphing surface
     figure_grid_init,       // the blob grid and the dancing figure's masks
     nullptr,
