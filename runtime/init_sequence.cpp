@@ -5,7 +5,7 @@
 #include "data/show_texts.h"
 #include "music/music_init.h"
 #include "runtime/arena.h"
-#include "runtime/gl_layer.h"
+#include "runtime/gl_state.h"
 #include "scenes/figure_grid.h"
 #include "scenes/plane.h"
 #include "scenes/sponge_room.h"

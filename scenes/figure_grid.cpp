@@ -8,7 +8,7 @@
 
 #include "data/figure_poses.h"
 #include "runtime/arena.h"
-#include "runtime/gl_layer.h"
+#include "runtime/gl_state.h"
 
 static_assert(kPoseColumns == kMaskColumns && kPoseRows == kMaskRows);
 static_assert(kMaskCount == 2 * kPoseCount);

@@ -1,6 +1,7 @@
 #include "scenes/plane.h"
 
 #include "data/plane_pictures.h"
+#include "runtime/gl_state.h"
 #include "runtime/random.h"
 #include "scenes/block_mesh.h"
 #include "scenes/town/town_models.h"
@@ -339,21 +340,13 @@ void plane_draw(const PlaneState& s, int order) {
   glFogfv(GL_FOG_COLOR, sky);
   glEnable(GL_FOG);
 
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45, 1.3333333730697632, 1, 512);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gl_view_perspective(45, kWindowAspect, 512);
 
   // A directional light from the viewer, fixed in eye space.
   const float ambient[4] = {0.2f, 0.2f, 0.2f, 1};
   const float diffuse[4] = {0.7f, 0.7f, 0.7f, 1};
   const float direction[4] = {0, 0, 1, 0};
-  glEnable(GL_LIGHTING);
-  glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
-  glLightfv(GL_LIGHT1, GL_POSITION, direction);
-  glEnable(GL_LIGHT1);
+  gl_light_one(ambient, diffuse, direction);
 
   const PlaneCamera camera = plane_camera(s.orbit, order);
   glRotated(kCameraTilt, 1, 0, 0);

@@ -1,6 +1,7 @@
 #include "scenes/sponge_room.h"
 
 #include "data/sponge_room.h"
+#include "runtime/gl_state.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -140,11 +141,7 @@ void render_tunnel() {
   glLoadIdentity();
   const float black[4] = {0, 0, 0, 1};
   const float at_eye[4] = {0, 0, 0, 1};
-  glLightfv(GL_LIGHT1, GL_AMBIENT, black);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, white);
-  glLightfv(GL_LIGHT1, GL_POSITION, at_eye);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT1);
+  gl_light_one(black, white, at_eye);
   glColor4f(0.5f, 0.5f, 0.5f, 1);
   glEnable(GL_TEXTURE_2D);
 
@@ -271,11 +268,7 @@ void sponge_room(int, int row, double, double dt) {
   glEnable(GL_COLOR_MATERIAL);
   glShadeModel(GL_SMOOTH);
 
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(60, 1.3333333730697632, 1, 256);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gl_view_perspective(60, kWindowAspect, 256);
   glRotatef(static_cast<float>(room.spin.pitch), 1, 0, 0);
   glRotatef(static_cast<float>(room.spin.yaw), 0, 1, 0);
 

@@ -1,5 +1,6 @@
 #include "scenes/surface.h"
 
+#include "runtime/gl_state.h"
 #include "textures/texture_program.h"
 
 #include <GL/gl.h>
@@ -58,20 +59,12 @@ void draw_surface(int order, int row, double dt, int textured) {
   glEnable(GL_DEPTH_TEST);
 
   // The 4:3 aspect undoes the stretch of the square off-screen image.
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45, 1.3333333730697632, 1, 256);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gl_view_perspective(45, kWindowAspect, 256);
 
   // A directional light from the viewer, fixed in eye space.
   const SurfaceLight& light = surface_light(order);
   const float direction[4] = {0, 0, 1, 0};
-  glLightfv(GL_LIGHT1, GL_AMBIENT, light.ambient);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, light.diffuse);
-  glLightfv(GL_LIGHT1, GL_POSITION, direction);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT1);
+  gl_light_one(light.ambient, light.diffuse, direction);
 
   glTranslatef(sf.blob.px, sf.blob.py, sf.blob.pz);
   glRotatef(sf.blob.rot, 1, 1, 0.1f);

@@ -1,6 +1,6 @@
 #include "screen/mosaic.h"
 
-#include "runtime/gl_layer.h"
+#include "runtime/gl_state.h"
 #include "runtime/random.h"
 #include "screen/multitexture.h"
 #include "screen/pattern_textures.h"

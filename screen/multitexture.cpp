@@ -1,7 +1,7 @@
 #include "screen/multitexture.h"
 
 #include "platform/gl_proc.h"
-#include "runtime/gl_layer.h"
+#include "runtime/gl_state.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "runtime/gl_layer.h"
+#include "runtime/gl_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <GL/glu.h>
 
 #include "data/font_glyphs.h"
-#include "runtime/gl_layer.h"
+#include "runtime/gl_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "data/show_texts.h"
 #include "data/text_words.h"
-#include "runtime/gl_layer.h"
+#include "runtime/gl_state.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "scenes/town/town_render.h"
 
 #include "data/town_map.h"
+#include "runtime/gl_state.h"
 #include "runtime/random.h"
 #include "scenes/town/town_frame.h"
 #include "scenes/town/town_models.h"
@@ -183,21 +184,13 @@ void draw_town(double sx, double sy, int grey, int order, int row, double dt) {
   glFogfv(GL_FOG_COLOR, fog_colour);
   glEnable(GL_FOG);
 
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, 1.3333333730697632, 1.0, 1024.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  gl_view_perspective(45, kWindowAspect, 1024);
 
   // A directional light from behind the viewer, fixed in eye space.
   const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   const float diffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};
   const float direction[4] = {0, 0, 1, 0};
-  glEnable(GL_LIGHTING);
-  glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
-  glLightfv(GL_LIGHT1, GL_POSITION, direction);
-  glEnable(GL_LIGHT1);
+  gl_light_one(ambient, diffuse, direction);
 
   glRotated(eye.pitch, 1, 0, 0);
   glRotated(eye.yaw, 0, 1, 0);

@@ -1,6 +1,7 @@
-#include "runtime/gl_layer.h"
+#include "runtime/gl_state.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 void gl_flat_layer(unsigned shade) {
   glShadeModel(shade);
@@ -24,3 +25,19 @@ void load_view(double left, double right, double bottom, double top) {
 
 void gl_view_top_left() { load_view(0, 640, 480, 0); }
 void gl_view_centred() { load_view(-320, 320, 240, -240); }
+
+void gl_view_perspective(double fovy, double aspect, double far) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(fovy, aspect, 1, far);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void gl_light_one(const float ambient[4], const float diffuse[4], const float position[4]) {
+  glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+  glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT1, GL_POSITION, position);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT1);
+}
