@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "music/music.h"
+#include "music/music_init.h"
 #include "music/player.h"
 #include "music/song.h"
 #include "xm_fixture.h"
@@ -83,5 +84,21 @@ void BM_WavRender(benchmark::State& state) {
       benchmark::Counter(audio_seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WavRender)->Unit(benchmark::kMillisecond);
+
+// The show's own soundtrack: `invite --wav` of the embedded song, from its
+// loading (sample synthesis included) to the show's end, to /dev/null.
+void BM_ShowSoundtrack(benchmark::State& state) {
+  for (auto _ : state) {
+    if (music_render_wav("/dev/null", -1) != 0) {
+      state.SkipWithError("the render failed");
+      return;
+    }
+  }
+  const double audio_seconds = 1920.0 * 6 * 787 / 44100;
+  state.counters["audio_s"] = audio_seconds;
+  state.counters["x_realtime"] =
+      benchmark::Counter(audio_seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ShowSoundtrack)->Unit(benchmark::kMillisecond);
 
 }  // namespace
