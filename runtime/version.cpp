@@ -6,5 +6,3 @@ const char* version_text() {
   return sizeof INVITE_COMMIT > 1 ? "invite " INVITE_VERSION " (commit " INVITE_COMMIT ")\n"
                                   : "invite " INVITE_VERSION "\n";
 }
-
-const char* version_number() { return INVITE_VERSION; }

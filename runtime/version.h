@@ -5,6 +5,3 @@
 // came from a git checkout ("-dirty" after the commit when tracked files had
 // changes).
 const char* version_text();
-
-// The version number alone, "1.2.3".
-const char* version_number();
