@@ -9,6 +9,7 @@
 #include "runtime/offline.h"
 #include "runtime/options.h"
 #include "runtime/run.h"
+#include "runtime/version.h"
 #include "runtime/window.h"
 
 namespace {
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
     std::fputs(usage_text(), stdout);
     return 0;
   }
+  if (options.mode == RunMode::version) {
+    std::fputs(version_text(), stdout);
+    return 0;
+  }
   if (options.module_path)
     if (int status = music_use_module_file(options.module_path)) return status;
 
@@ -67,6 +72,7 @@ int main(int argc, char** argv) {
       return run_capture_mode(options);
     case RunMode::show:
     case RunMode::help:
+    case RunMode::version:
       break;
   }
   return run_live(options);

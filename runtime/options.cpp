@@ -45,6 +45,7 @@ const OptionRow option_rows[] = {
     {"--wav", "FILE", [](Options* o, const char* v) { return set_mode(o, RunMode::wav, v); }},
     {"--export-module", "FILE", [](Options* o, const char* v) { return set_mode(o, RunMode::export_module, v); }},
     {"--export-textures", "DIR", [](Options* o, const char* v) { return set_mode(o, RunMode::export_textures, v); }},
+    {"--version", nullptr, [](Options* o, const char*) { return set_mode(o, RunMode::version, nullptr); }},
     {"--help", nullptr, [](Options* o, const char*) { return o->mode = RunMode::help, true; }},
     {"-h", nullptr, [](Options* o, const char*) { return o->mode = RunMode::help, true; }},
 };
@@ -62,7 +63,8 @@ const char* misplaced_option(const Options& o) {
   if (o.to_position >= 0 && !capture && o.mode != RunMode::wav) return "--to";
   if (o.no_sound && o.mode != RunMode::show) return "--no-sound";
   if (o.fullscreen_answer >= 0 && o.mode != RunMode::show) return o.fullscreen_answer ? "--fullscreen" : "--windowed";
-  if (o.module_path && (o.mode == RunMode::export_textures || o.mode == RunMode::help)) return "--module";
+  if (o.module_path && (o.mode == RunMode::export_textures || o.mode == RunMode::help || o.mode == RunMode::version))
+    return "--module";
   return nullptr;
 }
 
@@ -83,6 +85,7 @@ const char* usage_text() {
          "  --wav FILE               render the soundtrack to a 44.1 kHz 16-bit stereo WAV file\n"
          "  --export-module FILE     write the song as a standard XM file, sample sounds included\n"
          "  --export-textures DIR    write the generated textures as PNG files into DIR\n"
+         "  --version                print the program's name and version\n"
          "  --help                   print this text\n";
 }
 

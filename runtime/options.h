@@ -6,6 +6,7 @@
 enum class RunMode {
   show,             // the show itself (live)
   help,             // print the usage and exit 0
+  version,          // print the name and version and exit 0
   export_textures,  // write the generated textures as PNG files
   wav,              // render the soundtrack to a WAV file
   export_module,    // write the loaded module as an XM file
@@ -32,5 +33,8 @@ int parse_options(int argc, const char* const* argv, Options* options, FILE* err
 // -1 when malformed.
 int parse_song_position(const char* text);
 
-// The usage text, one line per option.
+// The usage text, one line per option: "  --name VALUE" from column 2 (4 for
+// an option that belongs to the one above), its description from column 27,
+// further description lines indented to that column. The manual page's
+// option list is made from it at build time (tools/ship_build.cpp).
 const char* usage_text();

@@ -7,24 +7,14 @@
 // number followed by exactly that many module bytes. Exit status 0 on
 // success, 1 with a one-line reason on the standard error stream.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/read_text.h"
 #include "tools/score.h"
 #include "tools/xm_writer.h"
 
 namespace {
-
-bool read_text(const char* path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  *text = all.str();
-  return true;
-}
 
 bool write_bytes(const char* path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path, "wb");

@@ -40,6 +40,7 @@ TEST(Options, AcceptedCommandLines) {
       {{"--fullscreen", "--windowed"}, RunMode::show, 0},  // the last answer counts
       {{"--help"}, RunMode::help, -1},
       {{"-h"}, RunMode::help, -1},
+      {{"--version"}, RunMode::version, -1},
   };
   for (const Case& c : cases) {
     Parsed p = parse(c.args);
@@ -104,6 +105,8 @@ TEST(Options, BadCommandLinesFailWithTheUsage) {
       {"--wav", "a.wav", "--from", "1:0"},
       {"--wav", "a.wav", "--no-sound"},
       {"--capture", "b", "--windowed"},
+      {"--version", "--wav", "a.wav"},
+      {"--version", "--module", "m.xm"},
   };
   for (const auto& args : cases) {
     Parsed p = parse(args);
