@@ -4,6 +4,13 @@
 // laid out by a fixed character count (the loading screen centres its lines
 // by it, the beat words move by it, the facts panel places its lines by it),
 // so each length is checked here at compile time.
+//
+// The texts drawn with the show's font are written in lower case. Its
+// lower-case letters already look like small capitals; its capitals are the
+// letter cut out of a filled cell, which at most sizes and over most pictures
+// reads as a solid block, not a letter. A capital is kept only in the words of
+// kEmphasisWords, where it reads. The window title is drawn by the system and
+// is written as usual.
 #pragma once
 #include <cstddef>
 
@@ -20,34 +27,48 @@ constexpr size_t length(const char* s) {
 inline constexpr const char* kCaption = "Quarix 2027 - Lindhaven";
 
 // The event's name, and the name with its year.
-inline constexpr const char* kEventName = "Quarix";
-inline constexpr const char* kEventNameAndYear = "Quarix 2027";
-inline constexpr const char* kCity = "Lindhaven";
+inline constexpr const char* kEventName = "quarix";
+inline constexpr const char* kEventNameAndYear = "quarix 2027";
+inline constexpr const char* kCity = "lindhaven";
 
 // The invitation slogan, naming the event.
-inline constexpr const char* kSlogan = "come to Quarix 2027";
+inline constexpr const char* kSlogan = "come to quarix 2027";
 inline constexpr const char* kWebAddress = "quarixparty.example";
 
 // The three credits shown by the beat words.
-inline constexpr const char* kCredit1 = "Tarn Quillow";
-inline constexpr const char* kCredit2 = "Vimm";
-inline constexpr const char* kCredit3 = "Pelko";
+inline constexpr const char* kCredit1 = "tarn quillow";
+inline constexpr const char* kCredit2 = "vimm";
+inline constexpr const char* kCredit3 = "pelko";
 
 // The facts panel.
-inline constexpr const char* kTagline = "a demo party in Lindhaven";
-inline constexpr const char* kDates = "April 16-18 2027";
-inline constexpr const char* kVenue = "Central Depot";
+inline constexpr const char* kTagline = "a demo party in lindhaven";
+inline constexpr const char* kDates = "april 16-18 2027";
+inline constexpr const char* kVenue = "central depot";
 inline constexpr const char* kRegister = "register yourself online at";
 
 // The greetings line: an opening phrase, the greeted groups, and a closing
 // phrase naming the community.
 inline constexpr const char* kGreetings =
-    "greetings to mirefox, quiet cogs, tinfoil beat, kobold twelve, low orbit club, "
+    "Greetings to mirefox, quiet cogs, tinfoil beat, kobold twelve, low orbit club, "
     "saltmarsh ink, glimmerhaus, paper lanterns and brassmoth. love to the demo scene :)";
 
 // The last two pieces of the slogan scene are the event name's halves.
-inline constexpr const char* kEventNameFirstHalf = "Qua";
+inline constexpr const char* kEventNameFirstHalf = "qua";
 inline constexpr const char* kEventNameSecondHalf = "rix";
+
+// The words drawn with a capital on purpose, each with the smallest scale (a
+// cell is 8 x scale pixels) at which a text shows it. A capital reads only in
+// large cells over a plain background; everywhere else the words are in
+// lower case.
+struct EmphasisWord {
+  const char* word;  // as it stands between spaces in a text
+  float min_scale;
+};
+inline constexpr EmphasisWord kEmphasisWords[] = {
+    // The greetings' initial: 192-pixel cells over the sky, a pale block with
+    // the G stencilled into it, opening the long scrolling line.
+    {"Greetings", 24},
+};
 
 static_assert(length(kEventName) == 6);
 static_assert(length(kEventNameAndYear) == 11);

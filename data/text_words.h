@@ -1,7 +1,8 @@
 // The word lists of the invitation text scenes.
 //
-// The generic words stand here as they are shown; every text that names the
-// event, its people or its place comes from data/show_texts.h. The motion of
+// The generic words stand here as they are shown, in lower case like every
+// text the font draws (data/show_texts.h says why); every text that names the
+// event, its people or its place comes from there. The motion of
 // the beat words and the centring of the competition names follow each
 // word's own length, so any wording keeps the layout.
 #pragma once
@@ -18,7 +19,7 @@ inline constexpr const char* kBeatWords[kBeatWordCount] = {
     show_text::kCredit3,    //  2
     "bringing",             //  3
     "some",                 //  4
-    "Cool news!",           //  5
+    "cool news!",           //  5
     "demo",                 //  6
     "party",                //  7
     show_text::kCity,       //  8

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "music/music.h"
 #include "music/player.h"
+#include "music/replayer.h"
 #include "platform/virtual_audio.h"
 #include "runtime/capture_writer.h"
 #include "runtime/clock.h"
@@ -80,8 +82,22 @@ void show_progress(bool final_line) {
   if (final_line) std::fputc('\n', stderr);
 }
 
+// Output frames of one row at a speed (ticks a row, at least 1) and BPM.
+long long song_row_frames(int speed, int bpm, int rate) {
+  return static_cast<long long>(frames_per_tick(bpm, rate)) * (speed < 1 ? 1 : speed);
+}
+
+// Said once, as the first frame is drawn: the song is loaded by then.
+void warn_below_row_rate() {
+  const Song* song = music_song();
+  if (!song) return;
+  capture_warn_row_rate(stderr, capture.options.fps, song->default_speed, song->default_bpm, player_output_rate(),
+                        player_block_length());
+}
+
 void capture_start() {
   capture.frame = 0;
+  warn_below_row_rate();
   player_catch_up();
 }
 
@@ -132,6 +148,25 @@ const FrameDriver capture_driver = {capture_start, capture_target, capture_wait,
 }  // namespace
 
 long long capture_audio_frames_at(long long k, int fps) { return k * kCaptureAudioRate / fps; }
+
+double capture_row_fps(int speed, int bpm, int rate, int block_frames) {
+  if (rate < 1 || block_frames < 1) return 0;
+  long long blocks = song_row_frames(speed, bpm, rate) / block_frames;  // whole blocks ending in a row, at the fewest
+  if (blocks < 1) blocks = 1;  // rows shorter than a block are skipped by the live show too
+  return static_cast<double>(rate) / static_cast<double>(blocks * block_frames);
+}
+
+int capture_warn_row_rate(FILE* out, int fps, int speed, int bpm, int rate, int block_frames) {
+  const double needed = capture_row_fps(speed, bpm, rate, block_frames);
+  if (fps >= needed) return 0;
+  std::fprintf(out,
+               "invite: capture: at %d fps the capture will differ from the live show: the song plays %.1f rows a "
+               "second and what acts on each new row (beat words, flashes, toggles, jumpers, the panel's steps) "
+               "sees every row only at %d fps or more\n",
+               fps, static_cast<double>(rate) / static_cast<double>(song_row_frames(speed, bpm, rate)),
+               static_cast<int>(std::ceil(needed)));
+  return 1;
+}
 
 int run_capture(const CaptureOptions& options) {
   capture = Capture{};

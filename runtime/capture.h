@@ -8,6 +8,7 @@
 // on the main thread before the frame reads its song position. Presenting a
 // frame means reading the back buffer and handing it to the writer.
 #pragma once
+#include <cstdio>
 
 struct CaptureOptions {
   const char* out = nullptr;  // directory, or a .mp4 / .mkv file
@@ -26,3 +27,17 @@ int run_capture(const CaptureOptions& options);
 
 // The audio frames (44.1 kHz) that have been played by show time k / fps.
 long long capture_audio_frames_at(long long k, int fps);
+
+// The lowest frame rate at which a capture sees every row the live show sees.
+// The song position is that of the audio block now heard, so a row is the
+// position for as many whole blocks as end inside it: at the fewest,
+// (frames of a row / block_frames) blocks. Frames further apart than that
+// can skip a row, and whatever acts on each new row (beat words, flashes,
+// toggles, jumpers, the panel's steps) then shows other things than live.
+// About 9.98 at speed 6, 140 BPM, 44100 Hz and 884-frame blocks (9.3 rows a
+// second). The show's song keeps its tempo throughout; for a module that
+// changes it, this holds for its starting speed and BPM.
+double capture_row_fps(int speed, int bpm, int rate, int block_frames);
+// Below that rate, writes one line to `out` saying that the capture will
+// differ from the live show and why; 1 when it did, 0 otherwise.
+int capture_warn_row_rate(FILE* out, int fps, int speed, int bpm, int rate, int block_frames);

@@ -39,7 +39,7 @@ struct InitProgress {
 
 InitProgress progress;
 
-void draw_line(const uint8_t (&colour)[4], float y, const char* text) {
+TextParams loading_line(const uint8_t (&colour)[4], float y, const char* text) {
   TextParams p{};
   p.x = 0;
   p.y = y;
@@ -49,7 +49,7 @@ void draw_line(const uint8_t (&colour)[4], float y, const char* text) {
   p.x_start = centred_x_start(static_cast<int>(show_text::length(text)), 4);
   p.angle = 0;
   p.mag_filter = GL_NEAREST;
-  draw_text(p);
+  return p;
 }
 
 }  // namespace
@@ -103,9 +103,15 @@ void draw_loading_bar(int total, int done) {
   glEnd();
   glPopAttrib();
 
+  TextParams lines[kLoadingLineCount];
+  loading_screen_lines(lines);
+  for (const TextParams& line : lines) draw_text(line);
+}
+
+void loading_screen_lines(TextParams lines[kLoadingLineCount]) {
   static constexpr uint8_t black[4] = {0, 0, 0, 255};
   static constexpr uint8_t white[4] = {255, 255, 255, 255};
-  draw_line(black, 0, show_text::kSlogan);
-  draw_line(white, -176, show_text::kEventNameAndYear);
-  draw_line(white, 176, show_text::kWebAddress);
+  lines[0] = loading_line(black, 0, show_text::kSlogan);
+  lines[1] = loading_line(white, -176, show_text::kEventNameAndYear);
+  lines[2] = loading_line(white, 176, show_text::kWebAddress);
 }

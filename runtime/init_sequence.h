@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/scene.h"
+#include "text/font.h"
 
 struct InitTable {
   int count;
@@ -27,3 +28,8 @@ void init_sequence_reset();
 // left by done / total, the slogan in black across it (seen only where the
 // bar has grown), the event's name above and its web address below.
 void draw_loading_bar(int total, int done);
+// The loading screen's three text lines, in drawing order: the slogan across
+// the bar, the name with its year above, the web address below; 32-pixel
+// cells, each line centred.
+inline constexpr int kLoadingLineCount = 3;
+void loading_screen_lines(TextParams lines[kLoadingLineCount]);

@@ -1,0 +1,135 @@
+// What the viewer reads: every text the show draws, at the scale it draws it.
+//
+// The texts are collected by walking the built-in Timeline row by row, three
+// frames a row, through the text scenes' own steps and layouts, together with
+// the loading screen's lines. A capital of the font is its letter cut out of
+// a filled cell, which reads as a block in all but the largest cells, so a
+// capital may only stand in a word of show_text::kEmphasisWords, drawn at
+// least at that word's scale.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "data/show_texts.h"
+#include "data/text_words.h"
+#include "music/music.h"
+#include "runtime/arena.h"
+#include "runtime/init_sequence.h"
+#include "runtime/timeline.h"
+#include "text/text_scenes.h"
+
+namespace {
+
+// Each text drawn, with the smallest scale it is drawn at.
+using DrawnTexts = std::map<std::string, float>;
+
+void note(DrawnTexts* drawn, const TextLines& lines) {
+  for (int i = 0; i < lines.count; ++i) {
+    auto [at, fresh] = drawn->try_emplace(lines.line[i].text, lines.line[i].scale);
+    if (!fresh && lines.line[i].scale < at->second) at->second = lines.line[i].scale;
+  }
+}
+
+DrawnTexts every_drawn_text() {
+  DrawnTexts drawn;
+  TextLines loading;
+  loading.count = kLoadingLineCount;
+  loading_screen_lines(loading.line);
+  note(&drawn, loading);
+
+  EXPECT_EQ(arena_init(kArenaSize), 1);
+  const Timeline* timeline = parse_timeline();
+  EXPECT_NE(timeline, nullptr);
+  if (!timeline) return drawn;
+  BeatWordsState beat;
+  CompoNamesState compo;
+  TitleZoomState title;
+  InfoPanelState info;
+  GreetingsState greetings;
+  constexpr int kFramesPerRow = 3;
+  const double dt = 6 * 787 / 44100.0 / kFramesPerRow;  // a row is 6 ticks of 787 frames
+  int cursor = 0;
+  for (int position = 0; position < kShowEndPosition; ++position)
+    for (int frame = 0; frame < kFramesPerRow; ++frame) {
+      cursor = timeline_advance(timeline, cursor, position);
+      const Scene& scene = timeline->scenes[cursor];
+      const int order = position >> 6, row = position & 63;
+      for (int h = 0; h < scene.handler_count; ++h) {
+        const SceneHandler handler = scene.handlers[h];
+        if (handler == beat_words) {
+          beat_words_step(&beat, row, dt);
+          note(&drawn, beat_words_lines(beat, row));
+        } else if (handler == compo_names) {
+          compo_names_step(&compo, row);
+          note(&drawn, compo_names_lines(compo));
+        } else if (handler == title_zoom) {
+          title_zoom_step(&title, order, dt);
+          note(&drawn, title_zoom_lines(title));
+        } else if (handler == slogan_words) {
+          note(&drawn, slogan_words_lines(row));
+        } else if (handler == info_panel) {
+          info_panel_step(&info, row);
+          note(&drawn, info_panel_lines(info));
+        } else if (handler == greetings_scroll) {
+          greetings_scroll_step(&greetings, dt);
+          note(&drawn, greetings_scroll_lines(greetings));
+        }
+      }
+    }
+  arena_release();
+  return drawn;
+}
+
+bool has_capital(const std::string& word) {
+  for (char c : word) {
+    const int glyph = glyph_index(c);
+    if (glyph >= glyph_index('A') && glyph <= glyph_index('Z')) return true;
+  }
+  return false;
+}
+
+const show_text::EmphasisWord* kept_emphasis(const std::string& word) {
+  for (const auto& kept : show_text::kEmphasisWords)
+    if (word == kept.word) return &kept;
+  return nullptr;
+}
+
+TEST(ShowTexts, CapitalsOnlyInKeptEmphasisWordsAtTheirScale) {
+  const DrawnTexts drawn = every_drawn_text();
+
+  // The walk met every text scene: all the words of the lists, the facts and
+  // the loading screen.
+  for (const char* word : text_words::kBeatWords) EXPECT_EQ(drawn.count(word), 1u) << word;
+  for (const char* name : text_words::kCompoNames) EXPECT_EQ(drawn.count(name), 1u) << name;
+  for (const char* text : {show_text::kSlogan, show_text::kEventNameAndYear, show_text::kWebAddress,
+                           show_text::kEventNameFirstHalf, show_text::kEventNameSecondHalf, show_text::kTagline,
+                           show_text::kDates, show_text::kVenue, show_text::kRegister, show_text::kGreetings,
+                           text_words::kCompo, text_words::kCompoPrefix})
+    EXPECT_EQ(drawn.count(text), 1u) << text;
+
+  for (const auto& [text, scale] : drawn) {
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+      if (!has_capital(word)) continue;
+      const show_text::EmphasisWord* kept = kept_emphasis(word);
+      EXPECT_TRUE(kept && scale >= kept->min_scale)
+          << "\"" << word << "\" in \"" << text << "\" shows a capital at scale " << scale << " ("
+          << 8 * scale << "-pixel cells)";
+    }
+  }
+
+  // Every kept word is drawn, and at no smaller scale than it is kept for.
+  for (const auto& kept : show_text::kEmphasisWords) {
+    bool shown = false;
+    for (const auto& [text, scale] : drawn) {
+      std::istringstream words(text);
+      for (std::string word; words >> word;) shown |= word == kept.word && scale >= kept.min_scale;
+    }
+    EXPECT_TRUE(shown) << kept.word << " is kept but never drawn at scale " << kept.min_scale;
+  }
+}
+
+}  // namespace
