@@ -54,8 +54,10 @@ int instrument_of(const Song* song, const Sample* s) {
 }
 
 // Renders the show up to its end (order 30, row 0) voice by voice and lists
-// every voice that ended while sounding, loudest step first.
-std::vector<Ending> voice_endings(Song* song) {
+// every voice that ended while sounding, loudest step first; `last_row_peak`
+// is the largest value any voice puts out on the show's last row.
+std::vector<Ending> voice_endings(Song* song, float* last_row_peak) {
+  *last_row_peak = 0.0f;
   std::vector<Ending> endings;
   Voice* voices = mixer_voices();
   Mark marks[kVoiceCount] = {};
@@ -91,6 +93,7 @@ std::vector<Ending> voice_endings(Song* song) {
       for (int f = 0; f < frames; ++f) {
         float x = std::fmax(std::fabs(out[2 * f]), std::fabs(out[2 * f + 1]));
         if (stopped && x == 0.0f) continue;  // after a stop the voice puts out zeros
+        if (song->order * 64 + song->row == kShowEndPosition - 1) *last_row_peak = std::fmax(*last_row_peak, x);
         std::memmove(recent, recent + 1, 3 * sizeof(float));
         recent[3] = x;
       }
@@ -107,13 +110,16 @@ std::vector<Ending> voice_endings(Song* song) {
   return endings;
 }
 
-TEST(SongVoices, EveryVoiceEndsAtSilence) {
+// And the song rings out: nothing sounds on the last row before the show's end.
+TEST(SongVoices, EveryVoiceEndsAtSilenceAndTheSongBeforeTheShowsEnd) {
   player_select_device(&virtual_audio_device);
   virtual_audio_set_clock(nullptr);
   Song* song = song_fixture_load(synth_fill_sample);
   ASSERT_NE(song, nullptr) << song_load_error();
   ASSERT_TRUE(player_open_output(kOutputRate));
-  std::vector<Ending> endings = voice_endings(song);
+  float last_row_peak = 0.0f;
+  std::vector<Ending> endings = voice_endings(song, &last_row_peak);
+  EXPECT_LT(last_row_peak, 1.0f) << "the song still sounds on the row before the show's end";
   int clicks = 0;
   for (const Ending& e : endings) {
     if (e.step <= kClick) break;
