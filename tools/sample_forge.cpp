@@ -147,7 +147,7 @@ void pulse(Work* w) {
   for (size_t i = 0; i < w->v.size(); ++i) {
     double phase = kTwoPi * f * at(*w, i);
     double s = 0.0;
-    for (int k = 1; k * f < 12000.0; ++k)
+    for (int k = 1; k * f < 7000.0; ++k)
       s += 2.0 / (k * kPi) * std::sin(k * kPi * duty) * std::cos(k * phase - k * kPi * duty);
     w->v[i] = s;
   }
@@ -330,7 +330,7 @@ bool forge_body(const SongInstrument& instrument, ForgedBody* body) {
   double level = 0.95;  // peak, of full scale
   bool loops = false;
   switch (instrument.formula) {
-    case Formula::DetunedSaw: detuned_saws(&w, 0.2, 10000.0, bright); loops = true; break;
+    case Formula::DetunedSaw: detuned_saws(&w, 0.2, 7000.0, bright); loops = true; break;
     case Formula::Pulse:      pulse(&w); loops = true; break;
     case Formula::FmBell:     fm_bell(&w); break;
     case Formula::Pluck:      pluck(&w); break;
@@ -367,8 +367,8 @@ bool forge_body(const SongInstrument& instrument, ForgedBody* body) {
     case Formula::KickPunch:  kick_punch(&w); break;
     case Formula::Snare:      snare(&w); break;
     case Formula::Clap:       clap(&w); break;
-    case Formula::HatClosed:  cymbal(&w, 0.06, 1515, 1.0, 0.5, 5000.0, 10000.0, 0.012); level = 0.6; break;
-    case Formula::HatOpen:    cymbal(&w, 0.4, 1616, 1.0, 0.5, 5000.0, 10000.0, 0.11); level = 0.6; break;
+    case Formula::HatClosed:  cymbal(&w, 0.06, 1515, 1.0, 0.5, 5000.0, 9000.0, 0.012); level = 0.5; break;
+    case Formula::HatOpen:    cymbal(&w, 0.4, 1616, 1.0, 0.5, 5000.0, 9000.0, 0.11); level = 0.5; break;
     case Formula::Crash:      cymbal(&w, 1.4, 1717, 1.3, 0.8, 3000.0, 11000.0, 0.5); break;
     case Formula::Ride:       ride(&w); bits = 8; break;
     case Formula::Tom:        tom(&w); break;
