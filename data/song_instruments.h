@@ -14,6 +14,11 @@
 // its own rate. Unpitched bodies use 261.63 (C-4 plays them at their own rate).
 // Envelopes are in ticks (one tick = 787 frames at 140 BPM, about 17.8 ms) and
 // levels 0..64; `sustain` is the point index held until key-off, -1 for none.
+// Every envelope of a body that does not loop reaches 0 before the body ends
+// at the lowest note the score plays it at (the kick plays at C-3, 250 ms),
+// so no voice stops with a step. The bass body's attack sounds 110 Hz, its
+// ping-pong sustain 108.9 Hz (44100 / 405): it is tuned between the two, 9
+// cents from each; its sustain point is early, so a key-off gates it at once.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -105,12 +110,12 @@ constexpr std::array<SongInstrument, 31> kSongInstruments = {{
   { 23, "impact",     BodySource::Formula,     Formula::Impact,      0,     BodyLoop::None,      0, 0,            kUnpitched, 22050.0, 48, 128, 2, {{0, 64}, {60, 64}},                                               -1 },
   { 24, "-",          BodySource::None,        Formula::None,        0,     BodyLoop::None,      0, 0,            kUnpitched, 44100.0, 0,  128, 0, {},                                                               -1 },
   // The player's synthesis fills these (lengths and loops as it expects them).
-  { 25, "zap",        BodySource::Synthesised, Formula::None,        5512,  BodyLoop::None,      0, 5512,         kUnpitched, 44100.0, 40, 128, 2, {{0, 64}, {8, 64}},                                                -1 },
+  { 25, "zap",        BodySource::Synthesised, Formula::None,        5512,  BodyLoop::None,      0, 5512,         kUnpitched, 44100.0, 40, 128, 3, {{0, 64}, {1, 48}, {2, 0}},                                       -1 },
   { 26, "tick",       BodySource::Synthesised, Formula::None,        2756,  BodyLoop::None,      0, 2756,         kUnpitched, 44100.0, 36, 140, 2, {{0, 64}, {4, 64}},                                                -1 },
   { 27, "noise",      BodySource::Synthesised, Formula::None,        22050, BodyLoop::Forward,   0, 22050,        kUnpitched, 44100.0, 24, 128, 3, {{0, 64}, {2, 24}, {6, 0}},                                       -1 },
-  { 28, "pad",        BodySource::Synthesised, Formula::None,        77175, BodyLoop::PingPong,  0, 77175,        440.0,     44100.0, 30, 128, 4, {{0, 20}, {14, 64}, {90, 50}, {120, 0}},                            2 },
-  { 29, "kick",       BodySource::Synthesised, Formula::None,        5512,  BodyLoop::None,      0, 5512,         kUnpitched, 44100.0, 60, 128, 2, {{0, 64}, {8, 64}},                                                -1 },
-  { 30, "bass",       BodySource::Synthesised, Formula::None,        10924, BodyLoop::PingPong,  10519, 10924,    110.0,     44100.0, 46, 128, 4, {{0, 64}, {12, 52}, {40, 44}, {46, 0}},                             2 },
+  { 28, "pad",        BodySource::Synthesised, Formula::None,        77175, BodyLoop::PingPong,  0, 77175,        440.0,     44100.0, 30, 128, 3, {{0, 64}, {3, 60}, {30, 0}},                                          1 },
+  { 29, "kick",       BodySource::Synthesised, Formula::None,        5512,  BodyLoop::None,      0, 5512,         kUnpitched, 44100.0, 60, 128, 4, {{0, 64}, {3, 60}, {8, 30}, {11, 0}},                             -1 },
+  { 30, "bass",       BodySource::Synthesised, Formula::None,        10924, BodyLoop::PingPong,  10519, 10924,    109.45,    44100.0, 46, 128, 3, {{0, 64}, {4, 54}, {8, 0}},                                          1 },
   { 31, "void",       BodySource::Synthesised, Formula::None,        0,     BodyLoop::None,      0, 0,            kUnpitched, 44100.0, 0,  128, 2, {{0, 64}, {1, 64}},                                                -1 },
 }};
 // clang-format on

@@ -104,7 +104,10 @@ int render_wav(Song* song, const char* path, int end_position) {
   return wav_render(song, path, end_position);
 }
 
-int export_module(Song* song, const char* path, int) { return xm_export_song(song, path) ? 0 : 1; }
+// A module file is written whole; `orders` cuts only the image's module.
+int export_module(Song* song, const char* path, int orders) {
+  return xm_export_song(song, path, music.module_file ? 0 : orders) ? 0 : 1;
+}
 
 }  // namespace
 
@@ -217,6 +220,6 @@ int music_render_wav_from_image(const unsigned char* image, const char* path, in
   return with_offline_music(image, path, render_wav, end_position);
 }
 
-int music_export_module_from_image(const unsigned char* image, const char* path) {
-  return with_offline_music(image, path, export_module, 0);
+int music_export_module_from_image(const unsigned char* image, const char* path, int orders) {
+  return with_offline_music(image, path, export_module, orders);
 }

@@ -57,5 +57,7 @@ void music_use_sound_device();
 // end with the image's module and the first wrap to the restart position with
 // a module file.
 int music_render_wav_from_image(const unsigned char* image, const char* path, int end_position);
-// The loaded module as a standard XM file, synthesised bodies included.
-int music_export_module_from_image(const unsigned char* image, const char* path);
+// The loaded module as a standard XM file, synthesised bodies included. With
+// `orders` above 0 the image's module (not a module file) is written to play
+// only that many orders.
+int music_export_module_from_image(const unsigned char* image, const char* path, int orders = 0);

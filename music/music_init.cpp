@@ -10,4 +10,8 @@ int music_render_wav(const char* path, int end_position) {
   return music_render_wav_from_image(module_image, path, end_position);
 }
 
-int music_export_module(const char* path) { return music_export_module_from_image(module_image, path); }
+// The show's song plays on, muted, after the show's end (its order table
+// keeps its designed length); the file stops where the show stops.
+int music_export_module(const char* path) {
+  return music_export_module_from_image(module_image, path, kShowEndPosition / 64);
+}

@@ -13,5 +13,6 @@ int music_init();
 int music_render_wav(const char* path, int end_position);
 
 // `invite --export-module FILE`: writes the loaded module as a standard XM
-// with the synthesised sample bodies in place. Returns the exit status.
+// with the synthesised sample bodies in place; the show's own song is written
+// to end at the show's end (order 30). Returns the exit status.
 int music_export_module(const char* path);

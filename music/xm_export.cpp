@@ -48,15 +48,17 @@ void put_text(Writer& w, const char* text, int width) {
   put_zeros(w, width - n);
 }
 
-void put_header(Writer& w, const Song* song) {
+void put_header(Writer& w, const Song* song, int orders) {
+  const int length = orders > 0 && orders < song->song_length ? orders : song->song_length;
+  const int restart = song->restart_position < length ? song->restart_position : 0;
   put_bytes(w, "Extended Module: ", 17);
   put_text(w, kTrackerName, 20);
   put8(w, 0x1A);
   put_text(w, kTrackerName, 20);
   put16(w, 0x0104);
   put32(w, kHeaderSize);
-  put16(w, static_cast<uint16_t>(song->song_length));
-  put16(w, static_cast<uint16_t>(song->restart_position));
+  put16(w, static_cast<uint16_t>(length));
+  put16(w, static_cast<uint16_t>(restart));
   put16(w, static_cast<uint16_t>(song->channel_count));
   put16(w, static_cast<uint32_t>(song->pattern_slots));
   put16(w, static_cast<uint16_t>(song->instrument_count));
@@ -161,14 +163,14 @@ void put_instrument(Writer& w, const Instrument& ins) {
 
 }  // namespace
 
-bool xm_export_song(const Song* song, const char* path) {
+bool xm_export_song(const Song* song, const char* path, int orders) {
   FILE* file = std::fopen(path, "wb");
   if (!file) {
     std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
     return false;
   }
   Writer w = {file};
-  put_header(w, song);
+  put_header(w, song, orders);
   for (int p = 0; p < song->pattern_slots; ++p) put_pattern(w, song->patterns[p], song->channel_count);
   for (int i = 0; i < song->instrument_count; ++i) put_instrument(w, song->instruments[i]);
   bool failed = std::ferror(file) != 0;

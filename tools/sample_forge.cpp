@@ -71,11 +71,17 @@ double metal(double t, double scale) {
   return s / 6.0;
 }
 
-// Scales the work to a 0.95 peak and stores it in `bits` bits.
-void finish(const Work& w, int bits, ForgedBody* body) {
+// Scales the work to `peak` of full scale and stores it in `bits` bits. A
+// body that does not loop fades to silence over its last 4 ms, so a voice
+// that plays it to the end stops without a step.
+void finish(Work& w, int bits, double level, bool loops, ForgedBody* body) {
+  if (!loops) {
+    const size_t tail = static_cast<size_t>(0.004 * w.rate);
+    for (size_t k = 0; k < tail && k < w.v.size(); ++k) w.v[w.v.size() - 1 - k] *= static_cast<double>(k) / tail;
+  }
   double peak = 0.0;
   for (double x : w.v) peak = std::fmax(peak, std::fabs(x));
-  double scale = peak > 0.0 ? 0.95 * 32767.0 / peak : 0.0;
+  double scale = peak > 0.0 ? level * 32767.0 / peak : 0.0;
   body->values.resize(w.v.size());
   for (size_t i = 0; i < w.v.size(); ++i) {
     double x = w.v[i] * scale;
@@ -141,7 +147,7 @@ void pulse(Work* w) {
   for (size_t i = 0; i < w->v.size(); ++i) {
     double phase = kTwoPi * f * at(*w, i);
     double s = 0.0;
-    for (int k = 1; k * f < 12000.0; ++k)
+    for (int k = 1; k * f < 7000.0; ++k)
       s += 2.0 / (k * kPi) * std::sin(k * kPi * duty) * std::cos(k * phase - k * kPi * duty);
     w->v[i] = s;
   }
@@ -222,13 +228,16 @@ void kick_punch(Work* w) {
   });
 }
 
+// Two tuned heads and a noise burst kept below 9 kHz: body first, then the
+// wires.
 void snare(Work* w) {
-  OnePole hp;
+  OnePole hp, lp1, lp2;
   FallingSine osc;
-  fill(w, 0.25, 1313, [&](double t) {
-    double body = osc.next(t, w->rate, 170.0, 20.0, 0.02);
-    double tone = 0.6 * body * std::exp(-t / 0.045) + 0.3 * std::sin(osc.phase * 1.94) * std::exp(-t / 0.03);
-    return tone + 0.9 * hp.high(noise(), 1200.0, w->rate) * std::exp(-t / 0.075);
+  fill(w, 0.3, 1313, [&](double t) {
+    double body = osc.next(t, w->rate, 180.0, 60.0, 0.015);
+    double tone = 0.9 * body * std::exp(-t / 0.07) + 0.35 * std::sin(osc.phase * 1.72) * std::exp(-t / 0.04);
+    double wires = lp2.low(lp1.low(hp.high(noise(), 900.0, w->rate), 9000.0, w->rate), 9000.0, w->rate);
+    return std::tanh(1.3 * (tone + 0.75 * wires * std::exp(-t / 0.09))) * std::fmin(1.0, t / 0.0005);
   });
 }
 
@@ -244,12 +253,15 @@ void clap(Work* w) {
   });
 }
 
-// Metal and noise through two high-passes at `cut` Hz, decaying over `decay` s.
-void cymbal(Work* w, double seconds, uint32_t seed, double scale, double noise_level, double cut, double decay) {
-  OnePole hp1, hp2;
+// Metal and noise through two high-passes at `cut` Hz and a low-pass at
+// `top` Hz, decaying over `decay` s.
+void cymbal(Work* w, double seconds, uint32_t seed, double scale, double noise_level, double cut, double top,
+            double decay) {
+  OnePole hp1, hp2, lp1, lp2;
   fill(w, seconds, seed, [&](double t) {
     double x = 0.6 * metal(t, scale) + noise_level * noise();
     x = hp2.high(hp1.high(x, cut, w->rate), cut, w->rate);
+    x = lp2.low(lp1.low(x, top, w->rate), top, w->rate);
     return x * std::fmin(1.0, t / 0.0005) * std::exp(-t / decay);
   });
 }
@@ -272,10 +284,10 @@ void tom(Work* w) {
 }
 
 void shaker(Work* w) {
-  OnePole hp;
+  OnePole hp, lp1, lp2;
   fill(w, 0.09, 2020, [&](double t) {
     double env = t < 0.015 ? t / 0.015 : std::exp(-(t - 0.015) / 0.02);
-    return env * hp.high(noise(), 5000.0, w->rate);
+    return env * lp2.low(lp1.low(hp.high(noise(), 4000.0, w->rate), 10000.0, w->rate), 10000.0, w->rate);
   });
 }
 
@@ -315,9 +327,10 @@ bool forge_body(const SongInstrument& instrument, ForgedBody* body) {
   Work w{{}, instrument.rate_hz, instrument.pitch_hz};
   *body = ForgedBody{};
   int bits = 16;
+  double level = 0.95;  // peak, of full scale
   bool loops = false;
   switch (instrument.formula) {
-    case Formula::DetunedSaw: detuned_saws(&w, 0.2, 10000.0, bright); loops = true; break;
+    case Formula::DetunedSaw: detuned_saws(&w, 0.2, 7000.0, bright); loops = true; break;
     case Formula::Pulse:      pulse(&w); loops = true; break;
     case Formula::FmBell:     fm_bell(&w); break;
     case Formula::Pluck:      pluck(&w); break;
@@ -331,7 +344,11 @@ bool forge_body(const SongInstrument& instrument, ForgedBody* body) {
       loops = true;
       break;
     case Formula::SubSine:
-      one_cycle(&w, [](double p) { return std::sin(p) + 0.1 * std::sin(2 * p); });
+      // The octave and the twelfth carry the note on speakers too small for
+      // the fundamental.
+      one_cycle(&w, [](double p) {
+        return std::sin(p) + 0.45 * std::sin(2 * p) + 0.2 * std::sin(3 * p) + 0.08 * std::sin(4 * p);
+      });
       loops = true;
       break;
     case Formula::SawBass:
@@ -349,19 +366,19 @@ bool forge_body(const SongInstrument& instrument, ForgedBody* body) {
     case Formula::Strings:    detuned_saws(&w, 0.4, 6000.0, warm); loops = true; break;
     case Formula::KickPunch:  kick_punch(&w); break;
     case Formula::Snare:      snare(&w); break;
-    case Formula::Clap:       clap(&w); bits = 8; break;
-    case Formula::HatClosed:  cymbal(&w, 0.06, 1515, 1.0, 0.5, 6000.0, 0.012); bits = 8; break;
-    case Formula::HatOpen:    cymbal(&w, 0.4, 1616, 1.0, 0.5, 6000.0, 0.11); bits = 8; break;
-    case Formula::Crash:      cymbal(&w, 1.4, 1717, 1.3, 0.8, 3000.0, 0.5); bits = 8; break;
+    case Formula::Clap:       clap(&w); break;
+    case Formula::HatClosed:  cymbal(&w, 0.06, 1515, 1.0, 0.5, 5000.0, 9000.0, 0.012); level = 0.5; break;
+    case Formula::HatOpen:    cymbal(&w, 0.4, 1616, 1.0, 0.5, 5000.0, 9000.0, 0.11); level = 0.5; break;
+    case Formula::Crash:      cymbal(&w, 1.4, 1717, 1.3, 0.8, 3000.0, 11000.0, 0.5); break;
     case Formula::Ride:       ride(&w); bits = 8; break;
     case Formula::Tom:        tom(&w); break;
-    case Formula::Shaker:     shaker(&w); bits = 8; break;
+    case Formula::Shaker:     shaker(&w); level = 0.7; break;
     case Formula::Rim:        rim(&w); break;
-    case Formula::Riser:      riser(&w); bits = 8; break;
+    case Formula::Riser:      riser(&w); break;
     case Formula::Impact:     impact(&w); break;
     case Formula::None:       return false;
   }
-  finish(w, bits, body);
+  finish(w, bits, level, loops, body);
   if (loops) loop_whole(body);
   return !body->values.empty();
 }

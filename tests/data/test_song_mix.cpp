@@ -3,6 +3,7 @@
 // must not clip audibly and must not fall silent before it means to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -59,6 +60,28 @@ TEST(SongMix, NeitherClipsNorFallsSilentBeforeTheEnd) {
     longest = std::max(longest, run);
   }
   EXPECT_LT(longest, 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Both drops land louder than the two orders that lead into them (the colour
+// town, the reprise and the facts): at least 3 dB more energy.
+TEST(SongMix, DropsLandClearlyLouderThanTheirLeadIns) {
+  std::vector<int16_t> pcm = render_show();
+  const size_t order_frames = 64 * 6 * 787;
+  auto level = [&](int first, int last) {
+    double sum = 0.0;
+    size_t from = 2 * first * order_frames, to = std::min(pcm.size(), 2 * (last + 1) * order_frames);
+    for (size_t i = from; i < to; ++i) sum += double(pcm[i]) * pcm[i];
+    return 10.0 * std::log10(sum / double(to - from));
+  };
+  struct Drop {
+    int first, last, lead_in;
+  };
+  for (Drop d : {Drop{11, 12, 9}, Drop{25, 26, 23}})
+    EXPECT_GE(level(d.first, d.last) - level(d.lead_in, d.first - 1), 3.0) << "the drop at order " << d.first;
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ class SongModule : public ::testing::Test {
 
 TEST_F(SongModule, HasTheShapeTheShowIsTimedTo) {
   EXPECT_EQ(song->channel_count, 14);
-  EXPECT_EQ(song->pattern_slots, 18);
-  EXPECT_EQ(song->referenced_patterns, 18);  // every stored pattern plays
+  EXPECT_EQ(song->pattern_slots, 30);
+  EXPECT_EQ(song->referenced_patterns, 30);  // every stored pattern plays
   EXPECT_EQ(song->instrument_count, 31);
   EXPECT_EQ(song->song_length, 31);
   EXPECT_EQ(song->restart_position, 0);
@@ -52,8 +52,8 @@ TEST_F(SongModule, HasTheShapeTheShowIsTimedTo) {
   EXPECT_EQ(song->default_speed, 6);
   EXPECT_EQ(song->default_bpm, 140);
   for (int p = 0; p < song->pattern_slots; ++p) EXPECT_EQ(song->patterns[p].rows, 64u) << "pattern " << p;
-  // The stored pattern count in the header is 18 too.
-  EXPECT_EQ(module_image[4 + 70] | module_image[4 + 71] << 8, 18);
+  // The stored pattern count in the header is 30 too.
+  EXPECT_EQ(module_image[4 + 70] | module_image[4 + 71] << 8, 30);
 }
 
 // The count at the image's head is the module's exact size: the instrument
