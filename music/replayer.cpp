@@ -285,7 +285,6 @@ void run_effect(Song* song, Channel* ch, const Sample* sample, const PatternCell
 
 constexpr int kLowestPeriod = 1;
 constexpr int kHighestPeriod = 31999;
-constexpr int kSpeedOfF00 = 65536;  // F00: the tracker's 16-bit tick counter wraps, so a row lasts 65536 ticks
 
 // Half a sine, 0..255, over 32 steps: the vibrato and tremolo waveform.
 constexpr uint8_t kVibratoSine[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
@@ -505,8 +504,8 @@ void xe_pattern_break(XmContext& e) {
 
 void xe_speed(XmContext& e) {
   // Parameters 1..31 set the speed, 32..255 the BPM: inside the format's ranges by construction.
-  if (e.p == 0) e.song->speed = kSpeedOfF00;
-  else if (e.p < 32) e.song->speed = e.p;
+  if (e.p == 0) return;  // F00 changes nothing, as in the tracker
+  if (e.p < 32) e.song->speed = e.p;
   else set_bpm(e.song, e.p);
 }
 
@@ -637,6 +636,11 @@ void xs_vibrato_waveform(XmContext& e) { e.ch->wave_control = static_cast<uint8_
 void xs_tremolo_waveform(XmContext& e) {
   e.ch->wave_control = static_cast<uint8_t>((e.ch->wave_control & 0x0F) | e.y << 4);
 }
+void forget_played(Song* song, int order, int row) {
+  int k = (order & 255) * 256 + (row & 255);
+  song->played[k >> 3] = static_cast<uint8_t>(song->played[k >> 3] & ~(1 << (k & 7)));
+}
+
 void xs_pattern_loop(XmContext& e) {
   Channel* ch = e.ch;
   Song* song = e.song;
@@ -650,6 +654,7 @@ void xs_pattern_loop(XmContext& e) {
     song->next_order = song->order;
     song->next_row = ch->loop_row;
     song->jump_kind = kJumpLoop;
+    for (int r = ch->loop_row; r <= song->row; ++r) forget_played(song, song->order, r);  // played again, not a loop of the song
   }
 }
 void xs_retrigger_first(XmContext& e) {
@@ -898,16 +903,18 @@ void count_loop(Song* song) {
 }
 
 // Moves to the position planned on the last row read: the row after, or
-// where a jump leads. Passing the last order, or a B/D jump onto a position
-// already played, counts one loop of the song; a pattern loop (E6) does not.
+// where a jump leads. Passing the last order, or coming onto a position
+// already played (a B/D jump back, or the rows after a jump forward into
+// played ground), counts one loop of the song: from there on it repeats.
+// Rows a pattern loop (E6) plays again do not count.
 void enter_next_position(Song* song) {
-  const bool jump = song->jump_kind == kJumpPosition;
+  const bool loop = song->jump_kind == kJumpLoop;
   if (song->next_order >= 0) song->order = song->next_order;
   if (song->next_row >= 0) song->row = song->next_row;
   if (song->wrap_pending) {
     count_loop(song);
     song->wrap_pending = 0;
-  } else if (jump && played(song, song->order, song->row)) {
+  } else if (!loop && played(song, song->order, song->row)) {
     count_loop(song);
   }
   mark_played(song, song->order, song->row);

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Compares our render of XM modules with libopenmpt's (a test oracle only).
+
+usage: compare_openmpt.py INVITE_BINARY MODULE...
+For each module renders `invite --module M --wav` and `openmpt123` at 44100 Hz,
+takes the 50 ms RMS loudness envelope of both (left and right averaged) and
+prints one table row (the first subsong: the song from order 0): module, channels, effects used, the correlation of the
+two envelopes over the shorter render, our duration and libopenmpt's."""
+import array
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import wave
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WINDOW = 2205  # 50 ms at 44100 Hz
+
+
+def envelope(path):
+    with wave.open(path, 'rb') as w:
+        assert w.getframerate() == 44100 and w.getsampwidth() == 2, path
+        n, ch = w.getnframes(), w.getnchannels()
+        data = array.array('h', w.readframes(n))
+    if sys.byteorder == 'big':
+        data.byteswap()
+    out = []
+    step = WINDOW * ch
+    for start in range(0, len(data) - step + 1, step):
+        chunk = data[start:start + step]
+        out.append(math.sqrt(sum(x * x for x in chunk) / step))
+    return out, n / 44100.0
+
+
+def correlation(a, b):
+    n = min(len(a), len(b))
+    if n < 2:
+        return float('nan')
+    a, b = a[:n], b[:n]
+    ma, mb = sum(a) / n, sum(b) / n
+    cov = sum((x - ma) * (y - mb) for x, y in zip(a, b))
+    va = sum((x - ma) ** 2 for x in a)
+    vb = sum((y - mb) ** 2 for y in b)
+    return cov / math.sqrt(va * vb) if va > 0 and vb > 0 else float('nan')
+
+
+def effects(path):
+    out = subprocess.run([sys.executable, os.path.join(HERE, 'xm_effects.py'), path], capture_output=True,
+                         text=True).stdout.splitlines()
+    channels = out[0].split()[0] if out else '?'
+    return channels, (out[1] if len(out) > 1 and out[1] else '(none)')
+
+
+def main():
+    invite, modules = sys.argv[1], sys.argv[2:]
+    print('| module | channels | effects used | correlation | our duration | its duration |')
+    print('|---|---|---|---|---|---|')
+    with tempfile.TemporaryDirectory() as tmp:
+        for m in modules:
+            ours, theirs = os.path.join(tmp, 'ours.wav'), os.path.join(tmp, 'theirs.wav')
+            subprocess.run([invite, '--module', m, '--wav', ours], check=True, stdout=subprocess.DEVNULL)
+            subprocess.run(['openmpt123', '--quiet', '--batch', '--subsong', '0', '--samplerate', '44100', '--no-float', '--force',
+                            '-o', theirs, m], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            a, da = envelope(ours)
+            b, db = envelope(theirs)
+            channels, used = effects(m)
+            print('| %s | %s | %s | %.3f | %.1f s | %.1f s |' % (os.path.basename(m), channels, used,
+                                                               correlation(a, b), da, db))
+            sys.stdout.flush()
+
+
+main()
