@@ -72,7 +72,7 @@ struct Channel {
   uint8_t tremolo_phase, tremolo_rate, tremolo_depth;
   uint8_t panning_slide_memory, global_volume_slide_memory;
   uint8_t retrigger_volume, retrigger_speed, retrigger_count;  // R
-  uint8_t tremor_memory, tremor_position;                     // T; position bit 7: on
+  uint8_t tremor_memory, tremor_position, tremor_muted;       // T; position bit 7: on
   uint8_t loop_row, loop_count;                                // E6
   uint8_t auto_vibrato_phase;
   int auto_vibrato_amplitude, auto_vibrato_sweep;  // depth x 256

@@ -527,15 +527,15 @@ void xe_key_off(XmContext& e) {
   if (e.song->tick == e.p) key_off(e.ch, e.ins);
 }
 
-// Lxx: the volume envelope continues from tick xx. The tracker moves the
-// panning envelope too only when the volume envelope has a sustain: kept.
+// Lxx: the volume envelope continues from tick xx (this tick's step lands
+// on it). The tracker moves the panning envelope too only when the volume
+// envelope has a sustain: kept on purpose.
 void set_envelope_position(int p, const EnvelopePoint* points, int count, int& tick, int& point, int& value,
                            int& slope, uint8_t& finished) {
   if (count < 1) return;
   int i = 0;
   while (i < count && points[i].x <= p) ++i;
   finished = 0;
-  tick = p;
   if (i == 0 || i >= count) {
     point = i == 0 ? 0 : count - 1;
     tick = points[point].x;
@@ -543,7 +543,8 @@ void set_envelope_position(int p, const EnvelopePoint* points, int count, int& t
   }
   int dx = points[i].x - points[i - 1].x;
   slope = dx == 0 ? 0 : (points[i].y - points[i - 1].y) * 65536 / dx;
-  value = points[i - 1].y * 65536 + slope * (p - points[i - 1].x);
+  value = points[i - 1].y * 65536 + slope * (p - points[i - 1].x) - slope;
+  tick = p - 1;
   point = i;
 }
 void xe_envelope_position(XmContext& e) {
@@ -597,7 +598,7 @@ void xe_multi_retrigger_first(XmContext& e) {
 // Txy: x + 1 ticks on, y + 1 ticks off, on the later ticks.
 void xe_tremor_first(XmContext& e) {
   if (e.p) e.ch->tremor_memory = static_cast<uint8_t>(e.p);
-  if (!(e.ch->tremor_position & 0x80)) e.ch->volume_offset = -e.ch->volume;  // stays off until it turns on
+  if (e.ch->tremor_muted) e.ch->volume_offset = -e.ch->volume;  // the first tick keeps the last tick's state
 }
 void xe_tremor(XmContext& e) {
   Channel* ch = e.ch;
@@ -607,6 +608,7 @@ void xe_tremor(XmContext& e) {
     left = on ? ch->tremor_memory >> 4 : ch->tremor_memory & 15;
   }
   ch->tremor_position = static_cast<uint8_t>(on | left);
+  ch->tremor_muted = !on;
   if (!on) ch->volume_offset = -ch->volume;
 }
 
@@ -780,7 +782,7 @@ void read_note(Song* song, Channel* ch, const PatternCell& cell, XmContext& e) {
       ch->period = ch->note_period = ch->portamento_target = period;
       ch->update_flags |= kUpdateTrigger;
       ch->retrigger_count = 0;
-      ch->tremor_position = 0;
+      ch->tremor_position = ch->tremor_muted = 0;
       if (!(ch->wave_control & 4)) ch->vibrato_phase = 0;
       if (!(ch->wave_control & 0x40)) ch->tremolo_phase = 0;
       if (cell.effect == 9) {
