@@ -305,6 +305,13 @@ int semitone_offset(const Song* song, const Channel* ch, int semitones) {
   return amiga_note_period(ch->real_note + semitones, ch->finetune) - amiga_note_period(ch->real_note, ch->finetune);
 }
 
+// Every volume the row sets or slides to is heard at once; it also ends a
+// silence that tremor left behind (which, as in the tracker, outlasts the effect).
+void volume_to(Channel* ch, int volume) {
+  ch->volume = clamp(volume, 0, 64);
+  ch->tremor_muted = 0;
+}
+
 void set_period(Channel* ch, int period) { ch->period = clamp(period, kLowestPeriod, kHighestPeriod); }
 
 // What a retrigger restarts besides the sample: envelopes, fadeout, release
@@ -346,17 +353,27 @@ int wave_value(int phase, int shape, int ramp_phase) {
   return 255;
 }
 
-void xm_vibrato(Song* song, Channel* ch) {
+// The vibrato at its current phase; a later tick then moves the phase on.
+void vibrato_offset(Song* song, Channel* ch) {
   int delta = wave_value(ch->vibrato_phase, ch->wave_control & 3, ch->vibrato_phase) * ch->vibrato_depth >> 5;
   ch->period_offset = output_offset(song, ch->vibrato_phase >= 128 ? -delta : delta);
+}
+
+void xm_vibrato(Song* song, Channel* ch) {
+  vibrato_offset(song, ch);
   ch->vibrato_phase = static_cast<uint8_t>(ch->vibrato_phase + ch->vibrato_rate);
 }
 
-void xm_tremolo(Channel* ch) {
+// The tremolo at its current phase; a later tick then moves the phase on.
+void tremolo_offset(Channel* ch) {
   // The ramp reads the vibrato's phase for its direction: the tracker does so, kept on purpose.
   int delta = wave_value(ch->tremolo_phase, (ch->wave_control >> 4) & 3, ch->vibrato_phase) * ch->tremolo_depth >> 6;
   int volume = ch->tremolo_phase >= 128 ? ch->volume - delta : ch->volume + delta;
   ch->volume_offset = clamp(volume, 0, 64) - ch->volume;
+}
+
+void xm_tremolo(Channel* ch) {
+  tremolo_offset(ch);
   ch->tremolo_phase = static_cast<uint8_t>(ch->tremolo_phase + ch->tremolo_rate);
 }
 
@@ -374,8 +391,8 @@ void xm_tone_portamento(Song* song, Channel* ch) {
 }
 
 void xm_volume_slide(Channel* ch, int memory) {
-  if (memory >> 4) ch->volume = clamp(ch->volume + (memory >> 4), 0, 64);
-  else ch->volume = clamp(ch->volume - (memory & 15), 0, 64);
+  if (memory >> 4) volume_to(ch, ch->volume + (memory >> 4));
+  else volume_to(ch, ch->volume - (memory & 15));
 }
 
 // ---- Volume column, by the byte's high nibble (y = low nibble) ----
@@ -393,10 +410,10 @@ using XmAction = void (*)(XmContext& e);
 
 void xm_none(XmContext&) {}
 void xv_set_volume(XmContext& e) {
-  if (e.cell->volume_column <= 0x50) e.ch->volume = e.cell->volume_column - 16;
+  if (e.cell->volume_column <= 0x50) volume_to(e.ch, e.cell->volume_column - 16);
 }
-void xv_slide_down(XmContext& e) { e.ch->volume = clamp(e.ch->volume - e.y, 0, 64); }
-void xv_slide_up(XmContext& e) { e.ch->volume = clamp(e.ch->volume + e.y, 0, 64); }
+void xv_slide_down(XmContext& e) { volume_to(e.ch, e.ch->volume - e.y); }
+void xv_slide_up(XmContext& e) { volume_to(e.ch, e.ch->volume + e.y); }
 void xv_vibrato_speed(XmContext& e) {
   if (e.y) e.ch->vibrato_rate = static_cast<uint8_t>(e.y * 4);
 }
@@ -464,6 +481,7 @@ void xe_tone_portamento(XmContext& e) { xm_tone_portamento(e.song, e.ch); }
 void xe_vibrato_first(XmContext& e) {
   if (e.x) e.ch->vibrato_rate = static_cast<uint8_t>(e.x * 4);
   if (e.y) e.ch->vibrato_depth = static_cast<uint8_t>(e.y);
+  vibrato_offset(e.song, e.ch);  // the first tick holds the phase reached
 }
 void xe_vibrato(XmContext& e) { xm_vibrato(e.song, e.ch); }
 
@@ -471,6 +489,10 @@ void xe_volume_slide_first(XmContext& e) {
   if (e.p) e.ch->volume_slide_memory = static_cast<uint8_t>(e.p);
 }
 void xe_volume_slide(XmContext& e) { xm_volume_slide(e.ch, e.ch->volume_slide_memory); }
+void xe_vibrato_slide_first(XmContext& e) {
+  xe_volume_slide_first(e);
+  vibrato_offset(e.song, e.ch);
+}
 void xe_tone_portamento_slide(XmContext& e) {
   xm_tone_portamento(e.song, e.ch);
   xe_volume_slide(e);
@@ -483,12 +505,13 @@ void xe_vibrato_slide(XmContext& e) {
 void xe_tremolo_first(XmContext& e) {
   if (e.x) e.ch->tremolo_rate = static_cast<uint8_t>(e.x * 4);
   if (e.y) e.ch->tremolo_depth = static_cast<uint8_t>(e.y);
+  tremolo_offset(e.ch);  // the first tick holds the phase reached
 }
 void xe_tremolo(XmContext& e) { xm_tremolo(e.ch); }
 
 void xe_set_panning(XmContext& e) { e.ch->panning = e.p; }
 
-void xe_set_volume(XmContext& e) { e.ch->volume = e.p > 64 ? 64 : e.p; }
+void xe_set_volume(XmContext& e) { volume_to(e.ch, e.p); }
 
 void xe_position_jump(XmContext& e) {
   e.song->next_order = e.p;
@@ -598,7 +621,6 @@ void xe_multi_retrigger_first(XmContext& e) {
 // Txy: x + 1 ticks on, y + 1 ticks off, on the later ticks.
 void xe_tremor_first(XmContext& e) {
   if (e.p) e.ch->tremor_memory = static_cast<uint8_t>(e.p);
-  if (e.ch->tremor_muted) e.ch->volume_offset = -e.ch->volume;  // the first tick keeps the last tick's state
 }
 void xe_tremor(XmContext& e) {
   Channel* ch = e.ch;
@@ -609,7 +631,6 @@ void xe_tremor(XmContext& e) {
   }
   ch->tremor_position = static_cast<uint8_t>(on | left);
   ch->tremor_muted = !on;
-  if (!on) ch->volume_offset = -ch->volume;
 }
 
 void xe_extra_fine_portamento(XmContext& e) {
@@ -659,12 +680,6 @@ void xs_pattern_loop(XmContext& e) {
     for (int r = ch->loop_row; r <= song->row; ++r) forget_played(song, song->order, r);  // played again, not a loop of the song
   }
 }
-void xs_retrigger_first(XmContext& e) {
-  if (e.y && e.cell->note == 0) {
-    e.ch->update_flags |= kUpdateTrigger;
-    restart_envelopes(e.ch, e.ins);
-  }
-}
 void xs_retrigger(XmContext& e) {
   if (e.y && e.song->tick % e.y == 0) {
     e.ch->update_flags |= kUpdateTrigger;
@@ -673,11 +688,11 @@ void xs_retrigger(XmContext& e) {
 }
 void xs_fine_volume_up(XmContext& e) {
   if (e.y) e.ch->fine_volume_slide_up_memory = static_cast<uint8_t>(e.y);
-  e.ch->volume = clamp(e.ch->volume + e.ch->fine_volume_slide_up_memory, 0, 64);
+  volume_to(e.ch, e.ch->volume + e.ch->fine_volume_slide_up_memory);
 }
 void xs_fine_volume_down(XmContext& e) {
   if (e.y) e.ch->fine_volume_slide_down_memory = static_cast<uint8_t>(e.y);
-  e.ch->volume = clamp(e.ch->volume - e.ch->fine_volume_slide_down_memory, 0, 64);
+  volume_to(e.ch, e.ch->volume - e.ch->fine_volume_slide_down_memory);
 }
 void xs_note_cut_first(XmContext& e) {
   if (e.y == 0) e.ch->volume = 0;
@@ -703,7 +718,7 @@ constexpr XmEntry kXmExtended[16] = {
     {xs_pattern_loop, xm_none},                   // E6 pattern loop
     {xs_tremolo_waveform, xm_none},               // E7 tremolo waveform
     {xm_none, xm_none},                           // E8 nothing in this format
-    {xs_retrigger_first, xs_retrigger},           // E9 retrigger every y ticks
+    {xm_none, xs_retrigger},                      // E9 retrigger on the later ticks that are multiples of y
     {xs_fine_volume_up, xm_none},                 // EA fine volume slide up
     {xs_fine_volume_down, xm_none},               // EB fine volume slide down
     {xs_note_cut_first, xs_note_cut},             // EC note cut at tick y
@@ -722,7 +737,7 @@ constexpr XmEntry kXmEffects[36] = {
     {xe_tone_portamento_first, xe_tone_portamento},          // 3  tone portamento
     {xe_vibrato_first, xe_vibrato},                          // 4  vibrato
     {xe_volume_slide_first, xe_tone_portamento_slide},       // 5  tone portamento + volume slide
-    {xe_volume_slide_first, xe_vibrato_slide},               // 6  vibrato + volume slide
+    {xe_vibrato_slide_first, xe_vibrato_slide},              // 6  vibrato + volume slide
     {xe_tremolo_first, xe_tremolo},                          // 7  tremolo
     {xe_set_panning, xm_none},                               // 8  set panning
     {xm_none, xm_none},                                      // 9  sample offset: read with the note
@@ -801,6 +816,7 @@ void read_note(Song* song, Channel* ch, const PatternCell& cell, XmContext& e) {
     } else {
       channel_take_sample(ch, e.sample);
       restart_envelopes(ch, e.ins);
+      ch->tremor_muted = 0;
     }
   }
   if (cell.note == kNoteKeyOff) key_off(ch, e.ins);
@@ -811,6 +827,7 @@ void read_note(Song* song, Channel* ch, const PatternCell& cell, XmContext& e) {
 
 // Every tick's end: envelopes, fadeout, auto-vibrato, then the voice.
 void finish_tick(Song* song, Channel* ch, const Instrument* ins, const Sample* sample) {
+  if (ch->tremor_muted) ch->volume_offset = -ch->volume;
   if ((ins->volume_type & kEnvelopeOn) && !ch->envelope_finished) envelope_step(ch, ins);
   if (ch->key_released) fade_out(ch, ins);
   ch->panning_offset = 0;

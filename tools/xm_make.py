@@ -141,4 +141,5 @@ def main():
         module('effect f00', [0, 1], [melody({}), melody({(8, 0): (0, 0, 0, 0xF, 0x00)})]))
 
 
-main()
+if __name__ == '__main__':
+    main()
