@@ -385,7 +385,8 @@ void xm_tone_portamento(Song* song, Channel* ch) {
   if (ch->glissando) {
     // Glissando: the pitch heard moves in semitones, from the note's finetune.
     int base = xm_note_period(song, 0, ch->finetune);
-    int heard = linear(song) ? base - ((base - ch->period + 32) / 64) * 64 : ch->period;
+    // Halfway between two semitones the lower one is heard.
+    int heard = linear(song) ? base - ((base - ch->period + 31) / 64) * 64 : ch->period;
     ch->period_offset = output_offset(song, heard - ch->period);
   }
 }
@@ -419,6 +420,7 @@ void xv_vibrato_speed(XmContext& e) {
 }
 void xv_vibrato_depth(XmContext& e) {
   if (e.y) e.ch->vibrato_depth = static_cast<uint8_t>(e.y);
+  vibrato_offset(e.song, e.ch);  // the first tick holds the phase reached
 }
 void xv_vibrato(XmContext& e) { xm_vibrato(e.song, e.ch); }
 void xv_set_panning(XmContext& e) { e.ch->panning = e.y * 16; }
