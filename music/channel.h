@@ -1,8 +1,8 @@
 // Channel state and voice update.
 //
 // One Channel per pattern channel holds what the replayer knows about the
-// note playing there: period, volume, panning, the volume envelope, fadeout,
-// vibrato and the effect memories. Committing a channel carries its update
+// note playing there: period, volume, panning, the volume and panning
+// envelopes, fadeout, vibrato, tremolo and the effect memories. Committing a channel carries its update
 // flags over to its Voice: a trigger starts the sample (moving the old note
 // to the twin voice, where it fades out instead of clicking), and volume,
 // envelope, fadeout and the song's global volume become the voice's gains.

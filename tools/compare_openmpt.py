@@ -2,6 +2,8 @@
 """Compares our render of XM modules with libopenmpt's (a test oracle only).
 
 usage: compare_openmpt.py INVITE_BINARY MODULE...
+A module given as show:FILE (FILE from `invite --export-module FILE`) is
+compared with our render of the show's own song (`invite --wav`) instead.
 For each module renders `invite --module M --wav` and `openmpt123` at 44100 Hz,
 takes the 50 ms RMS loudness envelope of both (left and right averaged) and
 prints one table row (the first subsong: the song from order 0): module, channels, effects used, the correlation of the
@@ -59,13 +61,18 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         for m in modules:
             ours, theirs = os.path.join(tmp, 'ours.wav'), os.path.join(tmp, 'theirs.wav')
-            subprocess.run([invite, '--module', m, '--wav', ours], check=True, stdout=subprocess.DEVNULL)
+            show = m.startswith('show:')
+            if show:
+                m = m[5:]
+            ours_command = [invite, '--wav', ours] if show else [invite, '--module', m, '--wav', ours]
+            subprocess.run(ours_command, check=True, stdout=subprocess.DEVNULL)
             subprocess.run(['openmpt123', '--quiet', '--batch', '--subsong', '0', '--samplerate', '44100', '--no-float', '--force',
                             '-o', theirs, m], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             a, da = envelope(ours)
             b, db = envelope(theirs)
             channels, used = effects(m)
-            print('| %s | %s | %s | %.3f | %.1f s | %.1f s |' % (os.path.basename(m), channels, used,
+            name = os.path.basename(m) + (' (the show\'s own render)' if show else '')
+            print('| %s | %s | %s | %.3f | %.1f s | %.1f s |' % (name, channels, used,
                                                                correlation(a, b), da, db))
             sys.stdout.flush()
 
