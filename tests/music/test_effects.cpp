@@ -357,6 +357,58 @@ TEST(Effects, PositionJumpsAndTheSongsEnd) {
   for (const PositionCase& c : cases) run(c);
 }
 
+// ---- Any parameter ----
+
+// Every effect with parameters of every shape, and every volume-column byte,
+// on notes, key-offs and empty rows, with an envelope, a panning envelope and
+// auto-vibrato in play: the channel stays inside its ranges and the mixer
+// plays whatever the voices are given (under the sanitizers: no fault).
+TEST(Effects, EveryEffectAndVolumeColumnValueStaysInRange) {
+  const uint8_t parameters[] = {0x00, 0x01, 0x0F, 0x10, 0x1F, 0x20, 0x3F, 0x40, 0x80, 0xA5, 0xF0, 0xFF};
+  for (int effect = 0; effect < 72; ++effect) {
+    XmModule m;
+    m.flags = effect < 36 ? 1 : 0;  // the linear table, then the Amiga table
+    m.channels = 2;
+    m.speed = 3;
+    m.orders = {0, 1, 0};
+    m.instruments = {xm_instrument(tone())};
+    XmPattern p[2];
+    for (int k = 0; k < 2; ++k)
+      for (int row = 0; row < 64; ++row) {
+        const uint8_t note = row % 5 == 0 ? static_cast<uint8_t>(1 + (row * 7 + effect) % 96) : row % 11 == 3 ? kOff : 0;
+        const uint8_t volume = static_cast<uint8_t>((row * 37 + effect * 11 + k * 101) & 255);
+        const uint8_t parameter = parameters[(row + k) % 12];
+        const uint8_t fx = static_cast<uint8_t>(effect % 36);
+        xm_set(p[k], 2, row, 0, {note, static_cast<uint8_t>(row % 7 == 0), volume, fx, parameter});
+        xm_set(p[k], 2, row, 1, {note, 1, 0, fx, static_cast<uint8_t>(parameter ^ 0x5A)});
+      }
+    m.patterns = {p[0], p[1]};
+    Replay r(m);
+    ASSERT_NE(r.song, nullptr);
+    falling_envelope(r.song->instruments[0]);
+    panning_envelope(r.song->instruments[0]);
+    auto_vibrato(r.song->instruments[0]);
+    r.song->instruments[0].vibrato_sweep = 3;
+    r.start();
+    float mix[2 * 64];
+    for (int tick = 0; tick < 3 * 64 * 3; ++tick) {
+      replay_tick(r.song);
+      for (int c = 0; c < 2; ++c) {
+        const Channel& ch = r.ch(c);
+        ASSERT_GE(ch.volume + ch.volume_offset, 0) << effect;
+        ASSERT_LE(ch.volume + ch.volume_offset, 64) << effect;
+        ASSERT_GE(ch.panning + ch.panning_offset, 0) << effect;
+        ASSERT_LE(ch.panning + ch.panning_offset, 256) << effect;
+        ASSERT_TRUE(ch.period == 0 || (ch.period >= 1 && ch.period <= 31999)) << effect << " " << ch.period;
+      }
+      ASSERT_TRUE(r.song->global_volume >= 0 && r.song->global_volume <= 64) << effect;
+      ASSERT_TRUE(r.song->speed >= 1 && r.song->speed <= 31) << effect;
+      ASSERT_TRUE(r.song->bpm >= 32 && r.song->bpm <= 255) << effect;
+      mix_voices(mix, 64);
+    }
+  }
+}
+
 // ---- Tempo ----
 
 TEST(Effects, SpeedAndBpmStayInTheFormatsRanges) {
