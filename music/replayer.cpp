@@ -377,18 +377,31 @@ void xm_tremolo(Channel* ch) {
   ch->tremolo_phase = static_cast<uint8_t>(ch->tremolo_phase + ch->tremolo_rate);
 }
 
+// With glissando on (E31) the pitch heard moves in semitones, from the note's
+// finetune; halfway between two semitones the lower one is heard.
+void glissando_offset(Song* song, Channel* ch) {
+  if (!ch->glissando) return;
+  int heard;
+  if (linear(song)) {
+    int base = xm_note_period(song, 0, ch->finetune);
+    heard = base - ((base - ch->period + 31) / 64) * 64;
+  } else {
+    heard = amiga_note_period(0, ch->finetune);
+    for (int n = 1; n < 120; ++n) {
+      int p = amiga_note_period(n, ch->finetune);
+      if (2 * ch->period >= heard + p) break;  // nearer the lower note, or halfway
+      heard = p;
+    }
+  }
+  ch->period_offset = output_offset(song, heard - ch->period);
+}
+
 void xm_tone_portamento(Song* song, Channel* ch) {
   int target = ch->portamento_target, speed = ch->tone_portamento_speed;
   if (target == 0) return;  // no note to slide to yet
   if (ch->period < target) ch->period = ch->period + speed > target ? target : ch->period + speed;
   else if (ch->period > target) ch->period = ch->period - speed < target ? target : ch->period - speed;
-  if (ch->glissando) {
-    // Glissando: the pitch heard moves in semitones, from the note's finetune.
-    int base = xm_note_period(song, 0, ch->finetune);
-    // Halfway between two semitones the lower one is heard.
-    int heard = linear(song) ? base - ((base - ch->period + 31) / 64) * 64 : ch->period;
-    ch->period_offset = output_offset(song, heard - ch->period);
-  }
+  glissando_offset(song, ch);
 }
 
 void xm_volume_slide(Channel* ch, int memory) {
@@ -428,6 +441,7 @@ void xv_pan_left(XmContext& e) { e.ch->panning = clamp(e.ch->panning - e.y, 0, 2
 void xv_pan_right(XmContext& e) { e.ch->panning = clamp(e.ch->panning + e.y, 0, 255); }
 void xv_tone_portamento_speed(XmContext& e) {
   if (e.y) e.ch->tone_portamento_speed = static_cast<uint16_t>(e.y * 64);
+  glissando_offset(e.song, e.ch);
 }
 void xv_tone_portamento(XmContext& e) { xm_tone_portamento(e.song, e.ch); }
 
@@ -477,6 +491,7 @@ void xe_portamento_down(XmContext& e) { set_period(e.ch, e.ch->period + e.ch->po
 
 void xe_tone_portamento_first(XmContext& e) {
   if (e.p) e.ch->tone_portamento_speed = static_cast<uint16_t>(e.p * 4);
+  glissando_offset(e.song, e.ch);
 }
 void xe_tone_portamento(XmContext& e) { xm_tone_portamento(e.song, e.ch); }
 
@@ -491,6 +506,10 @@ void xe_volume_slide_first(XmContext& e) {
   if (e.p) e.ch->volume_slide_memory = static_cast<uint8_t>(e.p);
 }
 void xe_volume_slide(XmContext& e) { xm_volume_slide(e.ch, e.ch->volume_slide_memory); }
+void xe_tone_portamento_slide_first(XmContext& e) {
+  xe_volume_slide_first(e);
+  glissando_offset(e.song, e.ch);
+}
 void xe_vibrato_slide_first(XmContext& e) {
   xe_volume_slide_first(e);
   vibrato_offset(e.song, e.ch);
@@ -738,7 +757,7 @@ constexpr XmEntry kXmEffects[36] = {
     {xe_portamento_down_first, xe_portamento_down},          // 2  portamento down
     {xe_tone_portamento_first, xe_tone_portamento},          // 3  tone portamento
     {xe_vibrato_first, xe_vibrato},                          // 4  vibrato
-    {xe_volume_slide_first, xe_tone_portamento_slide},       // 5  tone portamento + volume slide
+    {xe_tone_portamento_slide_first, xe_tone_portamento_slide},  // 5  tone portamento + volume slide
     {xe_vibrato_slide_first, xe_vibrato_slide},              // 6  vibrato + volume slide
     {xe_tremolo_first, xe_tremolo},                          // 7  tremolo
     {xe_set_panning, xm_none},                               // 8  set panning
