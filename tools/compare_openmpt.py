@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Compares our render of XM modules with libopenmpt's (a test oracle only).
 
-usage: compare_openmpt.py INVITE_BINARY MODULE...
+usage: compare_openmpt.py [--check] INVITE_BINARY MODULE_OR_DIRECTORY...
+Needs python3 and Debian's openmpt123 (an oracle only: the show never uses it).
+A directory stands for the .xm files in it. With --check the exit status is 1
+when a correlation is below 0.95 or the durations differ by more than 0.25 s.
 A module given as show:FILE (FILE from `invite --export-module FILE`) is
 compared with our render of the show's own song (`invite --wav`) instead.
 For each module renders `invite --module M --wav` and `openmpt123` at 44100 Hz,
@@ -55,7 +58,16 @@ def effects(path):
 
 
 def main():
-    invite, modules = sys.argv[1], sys.argv[2:]
+    args = sys.argv[1:]
+    check = '--check' in args
+    args = [a for a in args if a != '--check']
+    invite, modules = args[0], []
+    for a in args[1:]:
+        if os.path.isdir(a):
+            modules += sorted(os.path.join(a, f) for f in os.listdir(a) if f.endswith('.xm'))
+        else:
+            modules.append(a)
+    failed = False
     print('| module | channels | effects used | correlation | our duration | its duration |')
     print('|---|---|---|---|---|---|')
     with tempfile.TemporaryDirectory() as tmp:
@@ -72,9 +84,11 @@ def main():
             b, db = envelope(theirs)
             channels, used = effects(m)
             name = os.path.basename(m) + (' (the show\'s own render)' if show else '')
-            print('| %s | %s | %s | %.3f | %.1f s | %.1f s |' % (name, channels, used,
-                                                               correlation(a, b), da, db))
+            r = correlation(a, b)
+            print('| %s | %s | %s | %.3f | %.1f s | %.1f s |' % (name, channels, used, r, da, db))
             sys.stdout.flush()
+            failed |= not (r >= 0.95) or abs(da - db) > 0.25
+    return 1 if check and failed else 0
 
 
-main()
+sys.exit(main())
