@@ -801,6 +801,7 @@ void read_note(Song* song, Channel* ch, const PatternCell& cell, XmContext& e) {
   const bool note_on = cell.note != 0 && cell.note != kNoteKeyOff;
   if (cell.instrument != 0 && !porta) ch->instrument = static_cast<uint8_t>(cell.instrument - 1);
   const int old_note = ch->note;
+  bool past_end = false;
   if (note_on) ch->note = static_cast<uint8_t>(cell.note - 1);
   look_up(song, ch, &e.ins, &e.sample);
   if (note_on) {
@@ -825,7 +826,7 @@ void read_note(Song* song, Channel* ch, const PatternCell& cell, XmContext& e) {
         if (cell.parameter) ch->sample_offset_memory = cell.parameter;
         uint32_t offset = static_cast<uint32_t>(ch->sample_offset_memory) * 256;
         // An offset past the sample's end plays nothing, as in the tracker.
-        if (offset >= e.sample->loop_start + e.sample->loop_length) e.sample = &empty_sample;
+        if (offset >= e.sample->loop_start + e.sample->loop_length) past_end = true;
         else ch->voice->start_offset = offset;
       }
     }
@@ -841,6 +842,7 @@ void read_note(Song* song, Channel* ch, const PatternCell& cell, XmContext& e) {
     }
   }
   if (cell.note == kNoteKeyOff) key_off(ch, e.ins);
+  if (past_end) e.sample = &empty_sample;  // the trigger starts nothing
   XmContext v = e;
   v.y = cell.volume_column & 15;
   kXmVolumeColumn[cell.volume_column >> 4].first_tick(v);

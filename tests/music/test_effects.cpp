@@ -271,6 +271,7 @@ TEST(Effects, NotesAndSamplePosition) {
       {"900: from its memory", {{C4, 1, 0, 9, 0x02}, {C4, 0, 0, 9, 0x00}}, voice_position,
        {512, 512, 512, 512, 512, 512, 512}},
       {"9xx past the sample's end: the note plays nothing", {{C4, 1, 0, 9, 0x04}}, voice_position, {-1}},
+      {"9xx past the end: the instrument still sets the volume", {{C4, 1, 0, 9, 0x04}}, heard_volume, {32}},
       {"E93: restarts on tick 3 (tick 0 is the note)", {{C4, 1, 0, kE, 0x93}}, triggered, {1, 0, 0, 1, 0, 0}},
       {"E92 without a note: not on tick 0", {{C4, 1, 0, 0, 0}, {0, 0, 0, kE, 0x92}}, triggered,
        {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0}},
