@@ -344,8 +344,9 @@ void key_off(Channel* ch, const Instrument* ins) {
   if (!(ins->volume_type & kEnvelopeOn)) ch->volume = 0;
 }
 
-// The waveform's value at a phase 0..255 for a shape 0..3 (0 sine, 1 ramp
-// down, 2 and 3 square), 0..255, and whether the phase lies in the lower half.
+// The waveform's size 0..255 at a phase 0..255 for a shape 0..3 (0 sine,
+// 1 ramp down, 2 and 3 square); the caller gives the sign by the phase's half.
+// The ramp turns at the half of `ramp_phase`.
 int wave_value(int phase, int shape, int ramp_phase) {
   int step = (phase >> 2) & 31;
   if (shape == 0) return kVibratoSine[step];

@@ -7,7 +7,8 @@ A directory stands for the .xm files in it. With --check the exit status is 1
 when a correlation is below 0.95 or the durations differ by more than 0.25 s.
 A module given as show:FILE (FILE from `invite --export-module FILE`) is
 compared with our render of the show's own song (`invite --wav`) instead.
-For each module renders `invite --module M --wav` and `openmpt123` at 44100 Hz,
+For each module renders `invite --module M --wav` and `openmpt123` at 44100 Hz
+with linear interpolation,
 takes the 50 ms RMS loudness envelope of both (left and right averaged) and
 prints one table row (the first subsong: the song from order 0): module, channels, effects used, the correlation of the
 two envelopes over the shorter render, our duration and libopenmpt's."""
@@ -78,7 +79,9 @@ def main():
                 m = m[5:]
             ours_command = [invite, '--wav', ours] if show else [invite, '--module', m, '--wav', ours]
             subprocess.run(ours_command, check=True, stdout=subprocess.DEVNULL)
-            subprocess.run(['openmpt123', '--quiet', '--batch', '--subsong', '0', '--samplerate', '44100', '--no-float', '--force',
+            # Linear interpolation (filter taps 2) as our mixer does, so that what differs is the playback.
+            subprocess.run(['openmpt123', '--quiet', '--batch', '--subsong', '0', '--samplerate', '44100', '--no-float',
+                            '--filter', '2', '--force',
                             '-o', theirs, m], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             a, da = envelope(ours)
             b, db = envelope(theirs)
