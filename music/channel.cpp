@@ -62,47 +62,78 @@ void channel_take_sample(Channel* ch, const Sample* sample) {
   ch->key_released = 0;
   ch->fadeout_volume = 65536;
   ch->vibrato_position = 0;
+  ch->pan_envelope_point = ch->pan_envelope_tick = ch->pan_envelope_slope = 0;
+  ch->pan_envelope_finished = 0;
+  ch->pan_envelope_panning = 32;
   ch->update_flags |= kUpdateVolume | kUpdatePanning;
 }
 
-void envelope_step(Channel* ch, const Instrument* ins) {
-  const EnvelopePoint* points = ins->volume_envelope;
-  const int count = ins->volume_points;
-  int i = ch->envelope_point;
+namespace {
+
+// One envelope's running state, as references into the Channel.
+struct EnvelopeRun {
+  int& tick;
+  int& point;
+  int& value;
+  int& out;
+  int& slope;
+  uint8_t& finished;
+};
+
+void step(EnvelopeRun e, const EnvelopePoint* points, int count, uint8_t type, int sustain, int loop_start,
+          int loop_end, Channel* ch) {
+  int i = e.point;
   if (i < count) {
-    if (ch->envelope_tick != points[i].x) {
+    if (e.tick != points[i].x) {
       // Between points. 64-bit and clamped so that points whose ticks do not
       // rise cannot run the value away; on a rising envelope it never clamps.
-      int64_t value = int64_t{ch->envelope_value} + ch->envelope_slope;
-      ch->envelope_value = static_cast<int>(value < 0 ? 0 : value > kFullEnvelope ? kFullEnvelope : value);
+      int64_t value = int64_t{e.value} + e.slope;
+      e.value = static_cast<int>(value < 0 ? 0 : value > kFullEnvelope ? kFullEnvelope : value);
     } else {
       // The loop test comes first, so a loop ending on the last point keeps looping.
-      if ((ins->volume_type & kEnvelopeLoop) && i == ins->volume_loop_end) {
-        i = ins->volume_loop_start;
-        ch->envelope_tick = points[i].x;
+      if ((type & kEnvelopeLoop) && i == loop_end) {
+        i = loop_start;
+        e.tick = points[i].x;
       }
-      ch->envelope_point = i;
+      e.point = i;
       if (i == count - 1) {
-        ch->envelope_volume = points[i].y;
-        ch->envelope_finished = 1;
+        e.out = points[i].y;
+        e.finished = 1;
         ch->update_flags |= kUpdateVolume;
         return;
       }
-      if ((ins->volume_type & kEnvelopeSustain) && i == ins->volume_sustain && !ch->key_released) {
-        ch->envelope_volume = points[i].y;  // holds here until the key is released
+      if ((type & kEnvelopeSustain) && i == sustain && !ch->key_released) {
+        e.out = points[i].y;  // holds here until the key is released
         ch->update_flags |= kUpdateVolume;
         return;
       }
       int dx = points[i + 1].x - points[i].x;
       int dy = points[i + 1].y - points[i].y;
-      ch->envelope_slope = dx == 0 ? 0 : dy * 65536 / dx;
-      ch->envelope_value = points[i].y * 65536;
-      ch->envelope_point = i + 1;
+      e.slope = dx == 0 ? 0 : dy * 65536 / dx;
+      e.value = points[i].y * 65536;
+      e.point = i + 1;
     }
   }
-  ch->envelope_volume = ch->envelope_value >> 16;
-  ch->envelope_tick += 1;
+  e.out = e.value >> 16;
+  e.tick += 1;
   ch->update_flags |= kUpdateVolume;
+}
+
+}  // namespace
+
+void envelope_step(Channel* ch, const Instrument* ins) {
+  step({ch->envelope_tick, ch->envelope_point, ch->envelope_value, ch->envelope_volume, ch->envelope_slope,
+        ch->envelope_finished},
+       ins->volume_envelope, ins->volume_points, ins->volume_type, ins->volume_sustain, ins->volume_loop_start,
+       ins->volume_loop_end, ch);
+}
+
+void panning_envelope_step(Channel* ch, const Instrument* ins) {
+  step({ch->pan_envelope_tick, ch->pan_envelope_point, ch->pan_envelope_value, ch->pan_envelope_panning,
+        ch->pan_envelope_slope, ch->pan_envelope_finished},
+       ins->panning_envelope, ins->panning_points, ins->panning_type, ins->panning_sustain,
+       ins->panning_loop_start, ins->panning_loop_end, ch);
+  ch->update_flags |= kUpdatePanning;
 }
 
 void vibrato_apply(Channel* ch) {
@@ -142,7 +173,7 @@ void channel_commit(Channel* ch, const Sample* sample, const Song* song) {
   }
 
   if (flags & kUpdateVolume) {
-    double product = static_cast<double>(ch->volume) * ch->envelope_volume * ch->fadeout_volume * song->global_volume;
+    double product = static_cast<double>(ch->volume + ch->volume_offset) * ch->envelope_volume * ch->fadeout_volume * song->global_volume;
     int volume = static_cast<int>(product * kVolumeScale);
     v->volume = volume;
     v->target_left = (255 - v->panning) * volume / 255;
@@ -150,7 +181,7 @@ void channel_commit(Channel* ch, const Sample* sample, const Song* song) {
   }
 
   if (flags & kUpdatePanning) {
-    int p = clamp(ch->panning, 0, 255);
+    int p = clamp(ch->panning + ch->panning_offset, 0, 255);
     v->panning = p;
     v->target_left = (255 - p) * v->volume / 255;
     v->target_right = v->volume * p / 255;

@@ -130,6 +130,8 @@ int music_init_from_image(const unsigned char* image, SampleSynthCallback synth)
     std::fprintf(stderr, "The module cannot be loaded: %s\n", song_load_error());
     return 0;
   }
+  // The show's own song keeps the arithmetic it was written for; other modules get the full effect set.
+  music.song->designed_subset = music.module_file ? 0 : 1;
   return 1;
 }
 

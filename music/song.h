@@ -67,8 +67,8 @@ struct Instrument {
   uint8_t volume_sustain, volume_loop_start, volume_loop_end;  // below the point count
   uint8_t panning_sustain, panning_loop_start, panning_loop_end;
   uint8_t volume_type;   // bit 0 on, bit 1 sustain, bit 2 loop
-  uint8_t panning_type;  // same bits (loaded, not played)
-  uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate;  // loaded, not played
+  uint8_t panning_type;  // same bits
+  uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate;  // auto-vibrato
   uint16_t fadeout;  // twice the stored value
 };
 
@@ -113,7 +113,21 @@ struct Song {
   // position since playback started, and whether such a wrap is pending.
   int loops;
   int wrap_pending;
+  // 1: play the effects the way the show's own song was written for (the
+  // designed subset, each with its original arithmetic); set for the embedded
+  // song only. 0, every other module: the full effect set as the tracker the
+  // format comes from plays it.
+  uint8_t designed_subset;
+  // How the pending next order and row were set on the row just read:
+  // kJumpNone (the row after), kJumpPosition (B and/or D) or kJumpLoop (E6).
+  uint8_t jump_kind;
+  int pattern_delay;  // rows still to repeat (EE), without reading their notes
+  // One bit per (order, row) played since the start or the last loop count,
+  // order x 256 + row; a B/D jump onto a set bit counts as a loop.
+  uint8_t played[256 * 256 / 8];
 };
+
+enum SongJump : uint8_t { kJumpNone = 0, kJumpPosition = 1, kJumpLoop = 2 };
 
 constexpr uint16_t kSongLinearTable = 1;
 

@@ -21,11 +21,14 @@ XmSample tone() {
   return s;
 }
 
-// A one-channel (unless told) module around one pattern, stepped tick by tick.
+// A one-channel (unless told) module around one pattern, stepped tick by tick
+// with the designed subset of effects the show's own song plays with (the
+// full effect set has its own tests).
 struct Replay {
   explicit Replay(XmModule m) : bytes(xm_build(m)) {
     song = xm_load(bytes);
     mixer_reset(44100);
+    if (song) song->designed_subset = 1;
     if (song) replay_start(song);
   }
   ~Replay() { song_free(song); }

@@ -1,0 +1,32 @@
+// The show's own soundtrack, pinned: the whole `--wav` render of the embedded
+// song, file header included. The replayer plays other modules with the full
+// effect set; the show's song must sound exactly as it always has. A change
+// here means the show's sound changed (sha256 of the same file:
+// c7741a68b84dbccc464f94f273607db52c5c0bd4dfe215b45e9e0ffc36280616).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "music/music_init.h"
+
+namespace {
+
+TEST(ShowRender, TheWholeRenderOfTheShowsSongIsUnchanged) {
+  std::string path = "/tmp/invite-show-render-" + std::to_string(getpid()) + ".wav";
+  ASSERT_EQ(music_render_wav(path.c_str(), -1), 0);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  uint64_t h = 14695981039346656037u, bytes = 0;
+  unsigned char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0; bytes += n)
+    for (size_t i = 0; i < n; ++i) h = (h ^ buffer[i]) * 1099511628211u;
+  std::fclose(f);
+  std::remove(path.c_str());
+  EXPECT_EQ(bytes, 36265260u);
+  EXPECT_EQ(h, 0xaff16fb6744375b6u) << std::hex << h;
+}
+
+}  // namespace
