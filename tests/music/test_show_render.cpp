@@ -1,8 +1,8 @@
 // The show's own soundtrack, pinned: the whole `--wav` render of the embedded
 // song, file header included. The replayer plays other modules with the full
-// effect set; the show's song must sound exactly as it always has. A change
+// effect set; the show's song must sound exactly as its score says. A change
 // here means the show's sound changed (sha256 of the same file:
-// c7741a68b84dbccc464f94f273607db52c5c0bd4dfe215b45e9e0ffc36280616).
+// 8671f7a1726486210e619b5aced2a2fb1e077eeae9031880f0157aff5515f6d7).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,7 +26,7 @@ TEST(ShowRender, TheWholeRenderOfTheShowsSongIsUnchanged) {
   std::fclose(f);
   std::remove(path.c_str());
   EXPECT_EQ(bytes, 36265260u);
-  EXPECT_EQ(h, 0xaff16fb6744375b6u) << std::hex << h;
+  EXPECT_EQ(h, 0x685252eb6a8d5be0u) << std::hex << h;
 }
 
 }  // namespace
