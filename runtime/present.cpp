@@ -159,6 +159,7 @@ bool frame_init(bool allow_offscreen) {
   if (!make_target(&present.frame, kPictureWidth, kPictureHeight, true, true)) return false;
   present.offscreen = true;
   glViewport(0, 0, kPictureWidth, kPictureHeight);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // black until the first frame is drawn
   return true;
 }
 

@@ -104,18 +104,19 @@ void apply_scaled_fullscreen_form() {
     std::fprintf(stderr, "invite: cannot cover the screen (%s); playing in a window\n", video_error());
 }
 
+// After a scaled form: one swap shows the frame (black before the first one
+// is drawn) at the new size, and lets the driver size the window's buffers
+// to it before the first frame of the show is presented.
 void apply_windowed_form(int w, int h) {
-  if (frame_is_offscreen())
-    apply_scaled_windowed_form();
-  else
-    apply_direct_windowed_form(w, h);
+  if (!frame_is_offscreen()) return apply_direct_windowed_form(w, h);
+  apply_scaled_windowed_form();
+  swap_buffers();
 }
 
 void apply_fullscreen_form(int w, int h) {
-  if (frame_is_offscreen())
-    apply_scaled_fullscreen_form();
-  else
-    apply_direct_fullscreen_form(w, h);
+  if (!frame_is_offscreen()) return apply_direct_fullscreen_form(w, h);
+  apply_scaled_fullscreen_form();
+  swap_buffers();
 }
 
 }  // namespace
