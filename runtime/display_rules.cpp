@@ -41,10 +41,9 @@ FullscreenForm fullscreen_form(const DisplayMode& desktop, const DisplayMode* of
 }
 
 PresentPlan present_plan(int drawable_width, int drawable_height) {
-  PresentPlan plan{picture_rect(drawable_width, drawable_height), 0, false};
+  PresentPlan plan{picture_rect(drawable_width, drawable_height), true};
   const int n = whole_multiple(plan.picture.width, plan.picture.height);
-  if (n >= 1 && plan.picture.width == n * kPictureWidth && plan.picture.height == n * kPictureHeight) return plan;
-  plan.linear = true;
-  if (n >= 2) plan.stage_multiple = n;
+  if (n >= 1 && plan.picture.width == n * kPictureWidth && plan.picture.height == n * kPictureHeight)
+    plan.linear = false;
   return plan;
 }

@@ -24,15 +24,16 @@ PictureRect picture_rect(int width, int height);
 int whole_multiple(int width, int height);
 
 // How the 640 x 480 frame reaches a drawable of the given size: the
-// picture's rectangle, and the scaling steps. A whole multiple is one
-// nearest-pixel blit; between whole multiples n and n + 1 (n >= 2) the frame
-// is blown up to 640n x 480n with nearest sampling and only the remaining
-// step of less than one pixel is linear; below twice the size one linear
-// blit does it.
+// picture's rectangle and the filter of the one scaled blit. Whole multiples
+// are blown up with nearest sampling, every frame pixel an n x n block, so
+// the halftone's dots and the 8 x 8 font stay exactly as hard as drawn.
+// Between whole multiples (full screen on a 16:9 panel is 2.25x) nearest
+// sampling would make the pixels alternately n and n + 1 wide, an uneven
+// dot grid that crawls as the halftone moves; linear sampling keeps the grid
+// even and softens each edge by about one pixel.
 struct PresentPlan {
   PictureRect picture;
-  int stage_multiple;  // n >= 2: nearest to 640n x 480n first; 0: no such step
-  bool linear;         // the final blit's filter (false: nearest)
+  bool linear;  // false: nearest
 };
 PresentPlan present_plan(int drawable_width, int drawable_height);
 

@@ -23,7 +23,7 @@ struct FramebufferCalls {
   PFNGLBLITFRAMEBUFFERPROC blit_framebuffer;
 };
 
-// One framebuffer object with a colour and (for the frame) a depth buffer.
+// A framebuffer object with a colour and a depth buffer.
 struct Target {
   GLuint framebuffer = 0, colour = 0, depth = 0;
   int width = 0, height = 0;
@@ -34,7 +34,6 @@ struct PresentState {
   FramebufferCalls gl{};
   GLenum colour_format = GL_RGBA8, depth_format = GL_DEPTH_COMPONENT16;
   Target frame;  // the 640 x 480 frame every pass draws into
-  Target stage;  // the whole multiple of the frame, remade when it changes
 };
 
 PresentState present;
@@ -90,26 +89,25 @@ void release_target(Target* t) {
 }
 
 // Leaves the new target bound for drawing and reading; false (nothing kept)
-// when the driver cannot draw into it. `like_window`: rows stored top first,
-// as a window's are, where the driver can say so (below).
-bool make_target(Target* t, int width, int height, bool with_depth, bool like_window) {
+// when the driver cannot draw into it.
+bool make_target(Target* t, int width, int height) {
   t->width = width;
   t->height = height;
   t->colour = make_renderbuffer(present.colour_format, width, height);
-  if (with_depth) t->depth = make_renderbuffer(present.depth_format, width, height);
+  t->depth = make_renderbuffer(present.depth_format, width, height);
   present.gl.gen_framebuffers(1, &t->framebuffer);
   present.gl.bind_framebuffer(GL_FRAMEBUFFER, t->framebuffer);
   // Mesa keeps a window's rows top first and an object's bottom first, and
   // the flipped viewport arithmetic rounds a few interpolated colours one
   // step apart; storing the frame like a window keeps every pixel of every
   // pass exactly as it is in a 640 x 480 window.
-  if (like_window && present.gl.framebuffer_parameter)
+  if (present.gl.framebuffer_parameter)
     present.gl.framebuffer_parameter(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
   while (glGetError() != GL_NO_ERROR) {
     // refused: the frame keeps an object's row order
   }
   present.gl.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t->colour);
-  if (with_depth) present.gl.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t->depth);
+  present.gl.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t->depth);
   if (present.gl.check_framebuffer_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
   present.gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
   release_target(t);
@@ -156,7 +154,7 @@ bool frame_init(bool allow_offscreen) {
         gl_proc_address(has_extension(extensions, "GL_ARB_framebuffer_no_attachments") ? "glFramebufferParameteri"
                                                                                        : "glFramebufferParameteriMESA"));
   match_window_formats();
-  if (!make_target(&present.frame, kPictureWidth, kPictureHeight, true, true)) return false;
+  if (!make_target(&present.frame, kPictureWidth, kPictureHeight)) return false;
   present.offscreen = true;
   glViewport(0, 0, kPictureWidth, kPictureHeight);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // black until the first frame is drawn
@@ -167,7 +165,6 @@ void frame_release() {
   if (!present.offscreen) return;
   present.gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
   release_target(&present.frame);
-  release_target(&present.stage);
   present.offscreen = false;
 }
 
@@ -190,29 +187,28 @@ void frame_select_read() {
 void frame_present(int drawable_width, int drawable_height) {
   if (!present.offscreen) return;
   const PresentPlan plan = present_plan(drawable_width, drawable_height);
-  const Target* source = &present.frame;
-  if (plan.stage_multiple > 0) {
-    const int w = kPictureWidth * plan.stage_multiple, h = kPictureHeight * plan.stage_multiple;
-    if (present.stage.width != w || present.stage.height != h) {
-      release_target(&present.stage);
-      make_target(&present.stage, w, h, false, false);
-    }
-    if (present.stage.framebuffer) {
-      blit(present.frame, present.stage.framebuffer, 0, 0, w, h, GL_NEAREST);
-      source = &present.stage;
-    }
-  }
-  // The bars: the window's whole back buffer black, whatever clear colour,
-  // scissor or colour mask the passes left set.
+  // The bars black, whatever clear colour, scissor or colour mask the passes
+  // left set: only the two bars are cleared, the blit covers the rest.
   present.gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
   glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
   glDrawBuffer(GL_BACK);
-  glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
   const PictureRect& r = plan.picture;
-  blit(*source, 0, r.x, r.y, r.width, r.height, plan.linear ? GL_LINEAR : GL_NEAREST);
+  const bool wide = r.width < drawable_width;
+  const int bars[2][4] = {
+      {0, 0, wide ? r.x : drawable_width, wide ? drawable_height : r.y},  // left or bottom
+      {wide ? r.x + r.width : 0, wide ? 0 : r.y + r.height,               // right or top
+       wide ? drawable_width - r.x - r.width : drawable_width, wide ? drawable_height : drawable_height - r.y - r.height},
+  };
+  for (const auto& bar : bars) {
+    if (bar[2] <= 0 || bar[3] <= 0) continue;
+    glScissor(bar[0], bar[1], bar[2], bar[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  blit(present.frame, 0, r.x, r.y, r.width, r.height, plan.linear ? GL_LINEAR : GL_NEAREST);
   glPopAttrib();
   present.gl.bind_framebuffer(GL_FRAMEBUFFER, present.frame.framebuffer);
 }

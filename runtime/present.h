@@ -9,12 +9,8 @@
 // sides it leaves. Without the extensions the show draws straight into the
 // window's back buffer as before, and the window keeps 640 x 480.
 //
-// The scaling keeps the halftone's dots and the 8 x 8 font square and hard:
-// whole multiples are blown up with nearest-pixel sampling (each pixel an
-// n x n block); a size between whole multiples is first blown up to the
-// whole multiple below it (nearest) and only that last step of less than one
-// pixel is filtered (linear), so every dot edge is soft by at most one pixel
-// and never uneven. Below twice the size a plain linear scale is used.
+// The filter: nearest-pixel in whole multiples, linear in between (see
+// present_plan in runtime/display_rules.h for why).
 #pragma once
 
 #include "runtime/display_rules.h"

@@ -36,27 +36,22 @@ TEST(PictureRect, LargestCentredFourByThreeWithBars) {
   }
 }
 
-TEST(PresentPlan, NearestInWholeMultiplesLinearOnlyForTheLastFraction) {
+TEST(PresentPlan, NearestInWholeMultiplesLinearInBetween) {
   struct Case {
     int w, h;
-    int stage;    // nearest blow-up to this multiple first (0: none)
-    bool linear;  // the final blit's filter
+    bool linear;
   };
   const Case cases[] = {
-      {640, 480, 0, false},     // one to one
-      {1280, 960, 0, false},    // 2x: each pixel a 2 x 2 block
-      {1920, 1440, 0, false},   // 3x
-      {2000, 960, 0, false},    // 2x with bars: still whole
-      {1920, 1080, 2, true},    // 2.25x: nearest to 2x, then linear
-      {3840, 2160, 4, true},    // 4.5x
-      {800, 600, 0, true},      // 1.25x: one linear blit
-      {320, 240, 0, true},      // shrunk
+      {640, 480, false},    // one to one
+      {1280, 960, false},   // 2x: each pixel a 2 x 2 block
+      {1920, 1440, false},  // 3x
+      {2000, 960, false},   // 2x with bars: still whole
+      {1920, 1080, true},   // 2.25x
+      {3840, 2160, true},   // 4.5x
+      {800, 600, true},     // 1.25x
+      {320, 240, true},     // shrunk
   };
-  for (const Case& c : cases) {
-    PresentPlan plan = present_plan(c.w, c.h);
-    EXPECT_EQ(plan.stage_multiple, c.stage) << c.w << "x" << c.h;
-    EXPECT_EQ(plan.linear, c.linear) << c.w << "x" << c.h;
-  }
+  for (const Case& c : cases) EXPECT_EQ(present_plan(c.w, c.h).linear, c.linear) << c.w << "x" << c.h;
 }
 
 TEST(WindowMultiple, LargestWholeMultipleThatFitsWithRoomForDecorations) {

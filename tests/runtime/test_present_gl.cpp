@@ -7,6 +7,11 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -84,6 +89,13 @@ WindowPixels present_and_read() {
 // As the user's resize reaches the show: the size message, then (the
 // frame being shown) a swap, after which the window's buffers have the new
 // size.
+// SDL's offscreen driver keeps a window's surface at its first size, so the
+// window tests need a display (Xvfb).
+bool windows_resize() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && SDL_strcmp(driver, "offscreen") != 0;
+}
+
 void resize_window(int width, int height) {
   video_move(0, 0, width, height);
   pump_messages();
@@ -135,6 +147,7 @@ struct Present : ::testing::Test {
 };
 
 TEST_F(Present, WindowsOfOtherSizesShowTheWholeFrameAtFourByThreeWithBlackBars) {
+  if (!windows_resize()) GTEST_SKIP() << "needs a display whose windows resize";
   struct Size {
     int w, h;
   };
@@ -151,6 +164,7 @@ TEST_F(Present, WindowsOfOtherSizesShowTheWholeFrameAtFourByThreeWithBlackBars) 
 }
 
 TEST_F(Present, ResizingReScalesAndKeepsTheFrameItsOwnSize) {
+  if (!windows_resize()) GTEST_SKIP() << "needs a display whose windows resize";
   resize_window(1280, 960);
   draw_test_frame();
   WindowPixels before = present_and_read();
@@ -175,6 +189,7 @@ TEST_F(Present, ResizingReScalesAndKeepsTheFrameItsOwnSize) {
 }
 
 TEST_F(Present, WholeMultiplesAreSharpBlocks) {
+  if (!windows_resize()) GTEST_SKIP() << "needs a display whose windows resize";
   // At 2x every frame pixel is a 2 x 2 block of the same colour: a one-pixel
   // checker stays a crisp checker, no blended edge.
   resize_window(1280, 960);
@@ -197,7 +212,36 @@ TEST_F(Present, WholeMultiplesAreSharpBlocks) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Full screen on X is the window manager's work: a desktop has one, a bare
+// Xvfb has none, so the test brings a small one (openbox) for its duration.
+// 0 when none could be started because one is running already.
+pid_t start_window_manager() {
+  std::fflush(nullptr);
+  pid_t wm = fork();
+  if (wm == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("openbox", "openbox", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  SDL_Delay(700);
+  int status = 0;
+  if (waitpid(wm, &status, WNOHANG) == wm) return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? -1 : 0;
+  return wm;
+}
+
+void stop_window_manager(pid_t wm) {
+  if (wm <= 0) return;
+  kill(wm, SIGTERM);
+  waitpid(wm, nullptr, 0);
+}
+
 TEST_F(Present, FullScreenWithoutA640By480ModeCoversTheDesktopQuietly) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "full screen needs a display";
+  const pid_t wm = start_window_manager();
+  if (wm < 0) GTEST_SKIP() << "no window manager: openbox is not installed";
   int bx, by, bw, bh;
   ASSERT_TRUE(video_usable_bounds(&bx, &by, &bw, &bh));
   testing::internal::CaptureStderr();
@@ -208,6 +252,7 @@ TEST_F(Present, FullScreenWithoutA640By480ModeCoversTheDesktopQuietly) {
   WindowPixels w = present_and_read();
   set_fullscreen(0);
   const std::string errors = testing::internal::GetCapturedStderr();
+  stop_window_manager(wm);
   DisplayMode modes[256];
   bool offered = false;
   for (int i = 0, n = video_display_modes(modes, 256); i < n; ++i)
