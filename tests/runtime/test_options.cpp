@@ -78,9 +78,10 @@ TEST(Options, CaptureStretchAndRate) {
   EXPECT_EQ(p.options.fps, 30);
   EXPECT_EQ(p.options.from_position, 80);
   EXPECT_EQ(p.options.to_position, 128);
-  Parsed live = parse({"--no-sound", "--windowed", "--module", "m.xm"});
+  Parsed live = parse({"--no-sound", "--windowed", "--module", "m.xm", "--mode-switch"});
   ASSERT_EQ(live.status, 0) << live.errors;
   EXPECT_TRUE(live.options.no_sound);
+  EXPECT_TRUE(live.options.mode_switch);
   EXPECT_STREQ(live.options.module_path, "m.xm");
   EXPECT_EQ(live.options.mode, RunMode::show);
 }
@@ -104,6 +105,7 @@ TEST(Options, BadCommandLinesFailWithTheUsage) {
       {"--wav", "a.wav", "--from", "1:0"},
       {"--wav", "a.wav", "--no-sound"},
       {"--capture", "b", "--windowed"},
+      {"--capture", "b", "--mode-switch"},  // captures never go full screen
   };
   for (const auto& args : cases) {
     Parsed p = parse(args);
