@@ -149,14 +149,26 @@ bool video_can_change_mode() {
          SDL_strcmp(driver, "dummy") != 0;
 }
 
-bool video_usable_bounds(int* x, int* y, int* width, int* height) {
+namespace {
+
+bool bounds(int (*get)(int, SDL_Rect*), int* x, int* y, int* width, int* height) {
   SDL_Rect r;
-  if (SDL_GetDisplayUsableBounds(display_index(), &r) != 0) return false;
+  if (get(display_index(), &r) != 0) return false;
   *x = r.x;
   *y = r.y;
   *width = r.w;
   *height = r.h;
   return true;
+}
+
+}  // namespace
+
+bool video_display_bounds(int* x, int* y, int* width, int* height) {
+  return bounds(SDL_GetDisplayBounds, x, y, width, height);
+}
+
+bool video_usable_bounds(int* x, int* y, int* width, int* height) {
+  return bounds(SDL_GetDisplayUsableBounds, x, y, width, height);
 }
 
 bool video_fullscreen_desktop(bool on) {

@@ -43,7 +43,9 @@ int video_display_modes(DisplayMode* modes, int max);
 // False where the windowing system lets no program change the display mode
 // (Wayland, the offscreen and dummy drivers).
 bool video_can_change_mode();
-// The display's area without panels and docks, in screen coordinates.
+// The display's whole area, and its area without panels and docks, in
+// screen coordinates.
+bool video_display_bounds(int* x, int* y, int* width, int* height);
 bool video_usable_bounds(int* x, int* y, int* width, int* height);
 
 // Covers the whole display at its current mode (SDL's desktop full screen);

@@ -98,6 +98,14 @@ void apply_scaled_fullscreen_form() {
   if (form == FullscreenForm::mode_switch && set_display_mode(kPictureWidth, kPictureHeight, 32) &&
       !window.desktop_mode_active)
     return;
+  // Full screen on X is the window manager's work; on an X server without
+  // one the window would keep its size while SDL reports the display's. A
+  // borderless window over the whole display first covers it either way.
+  int x, y, w, h;
+  if (video_display_bounds(&x, &y, &w, &h)) {
+    video_set_bordered(false);
+    video_move(x, y, w, h);
+  }
   if (video_fullscreen_desktop(true))
     window.desktop_fullscreen = true;
   else

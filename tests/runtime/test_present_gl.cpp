@@ -212,9 +212,10 @@ TEST_F(Present, WholeMultiplesAreSharpBlocks) {
   EXPECT_EQ(wrong, 0);
 }
 
-// Full screen on X is the window manager's work: a desktop has one, a bare
-// Xvfb has none, so the test brings a small one (openbox) for its duration.
-// 0 when none could be started because one is running already.
+// Full screen on X is the window manager's work where there is one (every
+// desktop); a bare X server (Xvfb) has none. Starts a small one (openbox)
+// for a test: its process, 0 when one is running already, -1 when openbox
+// is not installed.
 pid_t start_window_manager() {
   std::fflush(nullptr);
   pid_t wm = fork();
@@ -237,13 +238,20 @@ void stop_window_manager(pid_t wm) {
   waitpid(wm, nullptr, 0);
 }
 
-TEST_F(Present, FullScreenWithoutA640By480ModeCoversTheDesktopQuietly) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "full screen needs a display";
-  const pid_t wm = start_window_manager();
-  if (wm < 0) GTEST_SKIP() << "no window manager: openbox is not installed";
+bool display_offers_640_by_480() {
+  DisplayMode modes[256];
+  bool offered = false;
+  for (int i = 0, n = video_display_modes(modes, 256); i < n; ++i)
+    offered |= modes[i].width == 640 && modes[i].height == 480;
+  return offered;
+}
+
+// Yes on a display without a 640 x 480 mode: the window covers the whole
+// display, the picture is scaled into it with bars, and no notice about a
+// mode change is written, as no mode changes.
+void expect_full_screen_covers_the_display() {
   int bx, by, bw, bh;
-  ASSERT_TRUE(video_usable_bounds(&bx, &by, &bw, &bh));
+  ASSERT_TRUE(video_display_bounds(&bx, &by, &bw, &bh));
   testing::internal::CaptureStderr();
   set_fullscreen(1);
   for (int i = 0; i < 20; ++i) pump_messages(), SDL_Delay(10);
@@ -252,17 +260,23 @@ TEST_F(Present, FullScreenWithoutA640By480ModeCoversTheDesktopQuietly) {
   WindowPixels w = present_and_read();
   set_fullscreen(0);
   const std::string errors = testing::internal::GetCapturedStderr();
-  stop_window_manager(wm);
-  DisplayMode modes[256];
-  bool offered = false;
-  for (int i = 0, n = video_display_modes(modes, 256); i < n; ++i)
-    offered |= modes[i].width == 640 && modes[i].height == 480;
-  if (offered || !video_can_change_mode()) GTEST_SKIP() << "this display offers 640 x 480 or has no modes";
-  // No mode changed, so no notice about one.
-  EXPECT_EQ(errors.find("ChangeDisplaySettings"), std::string::npos) << errors;
+  EXPECT_EQ(errors, "");
   EXPECT_EQ(w.width, bw);
   EXPECT_EQ(w.height, bh);
   expect_picture_with_bars(w);
+}
+
+TEST_F(Present, FullScreenWithoutA640By480ModeCoversTheDisplayQuietly) {
+  if (!windows_resize() || display_offers_640_by_480()) GTEST_SKIP() << "needs a display without a 640 x 480 mode";
+  expect_full_screen_covers_the_display();
+}
+
+TEST_F(Present, FullScreenUnderAWindowManagerCoversTheDisplayQuietly) {
+  if (!windows_resize() || display_offers_640_by_480()) GTEST_SKIP() << "needs a display without a 640 x 480 mode";
+  const pid_t wm = start_window_manager();
+  if (wm < 0) GTEST_SKIP() << "openbox is not installed";
+  expect_full_screen_covers_the_display();
+  stop_window_manager(wm);
 }
 
 TEST_F(Present, TheQuestionBoxThatCannotBeShownSaysWhyInOneLine) {
