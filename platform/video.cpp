@@ -132,6 +132,57 @@ bool video_change_mode(const DisplayMode* request) {
   return SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
+int video_display_modes(DisplayMode* modes, int max) {
+  const int index = display_index();
+  int count = 0;
+  for (int i = 0, n = SDL_GetNumDisplayModes(index); i < n && count < max; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(index, i, &m) != 0) continue;
+    modes[count++] = {static_cast<int>(SDL_BYTESPERPIXEL(m.format)) * 8, m.w, m.h, 0, m.refresh_rate};
+  }
+  return count;
+}
+
+bool video_can_change_mode() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && SDL_strcmp(driver, "wayland") != 0 && SDL_strcmp(driver, "offscreen") != 0 &&
+         SDL_strcmp(driver, "dummy") != 0;
+}
+
+namespace {
+
+bool bounds(int (*get)(int, SDL_Rect*), int* x, int* y, int* width, int* height) {
+  SDL_Rect r;
+  if (get(display_index(), &r) != 0) return false;
+  *x = r.x;
+  *y = r.y;
+  *width = r.w;
+  *height = r.h;
+  return true;
+}
+
+}  // namespace
+
+bool video_display_bounds(int* x, int* y, int* width, int* height) {
+  return bounds(SDL_GetDisplayBounds, x, y, width, height);
+}
+
+bool video_usable_bounds(int* x, int* y, int* width, int* height) {
+  return bounds(SDL_GetDisplayUsableBounds, x, y, width, height);
+}
+
+bool video_fullscreen_desktop(bool on) {
+  if (!video.window) {
+    SDL_SetError("no window");
+    return false;
+  }
+  return SDL_SetWindowFullscreen(video.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+void video_set_resizable(bool resizable) {
+  if (video.window) SDL_SetWindowResizable(video.window, resizable ? SDL_TRUE : SDL_FALSE);
+}
+
 void video_set_bordered(bool bordered) {
   if (video.window) SDL_SetWindowBordered(video.window, bordered ? SDL_TRUE : SDL_FALSE);
 }

@@ -38,7 +38,22 @@ bool video_current_mode(DisplayMode* mode);
 // height and depth); null returns to the desktop mode. False when refused.
 bool video_change_mode(const DisplayMode* request);
 
+// Every mode the window's display offers, up to `max` of them; the count.
+int video_display_modes(DisplayMode* modes, int max);
+// False where the windowing system lets no program change the display mode
+// (Wayland, the offscreen and dummy drivers).
+bool video_can_change_mode();
+// The display's whole area, and its area without panels and docks, in
+// screen coordinates.
+bool video_display_bounds(int* x, int* y, int* width, int* height);
+bool video_usable_bounds(int* x, int* y, int* width, int* height);
+
+// Covers the whole display at its current mode (SDL's desktop full screen);
+// `on` false returns the window to its windowed size. False when refused.
+bool video_fullscreen_desktop(bool on);
+
 // Window forms.
+void video_set_resizable(bool resizable);
 void video_set_bordered(bool bordered);
 void video_set_topmost(bool topmost);
 void video_move(int x, int y, int width, int height);

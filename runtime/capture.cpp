@@ -15,6 +15,7 @@
 #include "platform/virtual_audio.h"
 #include "runtime/capture_writer.h"
 #include "runtime/clock.h"
+#include "runtime/present.h"
 #include "runtime/run.h"
 #include "runtime/window.h"
 
@@ -111,7 +112,7 @@ void capture_present() {
   if (capture.options.on_frame) capture.options.on_frame(capture.frame, position, capture.written);
   if (!capture.written) return;
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
+  frame_select_read();  // the 640 x 480 frame, never a scaled window
   glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGBA, GL_UNSIGNED_BYTE, capture.pixels.data());
   // The window shows colour only; the back buffer's alpha is whatever the
   // handlers left in it, so the frames are written opaque.

@@ -20,6 +20,7 @@ int run_live(const Options& options) {
   // are reported on stderr only, never in a box nobody can click.
   set_error_boxes_enabled(options.fullscreen_answer < 0);
   if (options.no_sound) music_use_silent_output();
+  set_mode_switch_forced(options.mode_switch);
 
   register_window_class();
   sort_key_table();

@@ -37,6 +37,7 @@ const OptionRow option_rows[] = {
     {"--windowed", nullptr, [](Options* o, const char*) { return o->fullscreen_answer = 0, true; }},
     {"--fullscreen", nullptr, [](Options* o, const char*) { return o->fullscreen_answer = 1, true; }},
     {"--no-sound", nullptr, [](Options* o, const char*) { return o->no_sound = true, true; }},
+    {"--mode-switch", nullptr, [](Options* o, const char*) { return o->mode_switch = true, true; }},
     {"--module", "FILE", [](Options* o, const char* v) { return o->module_path = v, true; }},
     {"--capture", "OUT", [](Options* o, const char* v) { return set_mode(o, RunMode::capture, v); }},
     {"--fps", "N", set_fps},
@@ -62,6 +63,7 @@ const char* misplaced_option(const Options& o) {
   if (o.from_position >= 0 && !capture) return "--from";
   if (o.to_position >= 0 && !capture && o.mode != RunMode::wav) return "--to";
   if (o.no_sound && o.mode != RunMode::show) return "--no-sound";
+  if (o.mode_switch && o.mode != RunMode::show) return "--mode-switch";
   if (o.fullscreen_answer >= 0 && o.mode != RunMode::show) return o.fullscreen_answer ? "--fullscreen" : "--windowed";
   if (o.module_path && (o.mode == RunMode::export_textures || o.mode == RunMode::help || o.mode == RunMode::version))
     return "--module";
@@ -76,6 +78,8 @@ const char* usage_text() {
          "  --windowed               answer the question with No (errors go to stderr only)\n"
          "  --fullscreen             answer the question with Yes (errors go to stderr only)\n"
          "  --no-sound               play without a sound device (nothing is heard)\n"
+         "  --mode-switch            full screen switches the display to 640 x 480 even on a\n"
+         "                           wide desktop (the panel may stretch the picture)\n"
          "  --module FILE            play the XM module FILE instead of the show's own song\n"
          "  --capture OUT            render the show to OUT: a directory of PNG frames with\n"
          "                           soundtrack.wav, or a video file ending in .mp4 or .mkv\n"

@@ -21,7 +21,7 @@ constexpr int kWidth = 640, kHeight = 480, kColourBits = 32;
 // One frame: the steps in the order the show depends on.
 void run_frame(const FrameDriver& driver, const Timeline* timeline, int* cursor, double* previous_target) {
   stamp_frame_start();
-  glDrawBuffer(GL_BACK);
+  select_frame();
   const int position = song_position();  // read once for the whole frame
   *cursor = timeline_advance(timeline, *cursor, position);
   const Scene& scene = timeline->scenes[*cursor];
@@ -76,7 +76,7 @@ int run_show(const RunSettings& settings) {
       destroy_gl_window();
       return 0;
     }
-    glDrawBuffer(GL_BACK);
+    select_frame();
     int done = init_step(init_table);
     if (done < 0) {
       destroy_gl_window();  // restores the display mode

@@ -10,6 +10,8 @@
 #include "platform/dialog.h"
 #include "platform/host_clock.h"
 #include "platform/video.h"
+#include "runtime/display_rules.h"
+#include "runtime/present.h"
 #include "runtime/run.h"
 
 namespace {
@@ -22,7 +24,10 @@ struct WindowState {
   // a copy of the request (frequency 0); it is not updated on restore.
   DisplayMode current_mode{};
   int desktop_mode_active = 1;
+  bool desktop_fullscreen = false;  // full screen as SDL's desktop form
   bool error_boxes = true;
+  bool allow_offscreen = true;      // draw into the 640 x 480 frame and scale it
+  bool force_mode_switch = false;   // --mode-switch
 };
 
 WindowState window;
@@ -38,9 +43,10 @@ void report(const char* message) {
   std::fprintf(stderr, "%s\n", video_error());
 }
 
-// Both forms keep the client area at the kept size; SDL sizes the client
-// area directly, so there is no outer rectangle to compute.
-void apply_windowed_form(int w, int h) {
+// The old forms, for a driver without framebuffer objects: the client area
+// is the 640 x 480 picture itself. SDL sizes the client area directly, so
+// there is no outer rectangle to compute.
+void apply_direct_windowed_form(int w, int h) {
   restore_display_mode();
   video_set_topmost(false);
   video_set_bordered(true);
@@ -48,7 +54,7 @@ void apply_windowed_form(int w, int h) {
   video_show();
 }
 
-void apply_fullscreen_form(int w, int h) {
+void apply_direct_fullscreen_form(int w, int h) {
   // When the mode cannot be set the window still takes its borderless,
   // topmost form over the unchanged desktop.
   set_display_mode(w, h, 32);
@@ -56,6 +62,69 @@ void apply_fullscreen_form(int w, int h) {
   video_set_topmost(true);
   video_move(0, 0, w, h);
   video_show();
+}
+
+// The scaled forms. Windowed: the largest whole multiple of the picture that
+// fits the desktop comfortably, centred, and resizable.
+void apply_scaled_windowed_form() {
+  if (window.desktop_fullscreen) video_fullscreen_desktop(false);
+  window.desktop_fullscreen = false;
+  restore_display_mode();
+  int x = 0, y = 0, w = kPictureWidth, h = kPictureHeight;
+  if (video_usable_bounds(&x, &y, &w, &h)) {
+    const int n = window_multiple(w, h);
+    x += (w - n * kPictureWidth) / 2;
+    y += (h - n * kPictureHeight) / 2;
+    w = n * kPictureWidth;
+    h = n * kPictureHeight;
+  }
+  video_set_topmost(false);
+  video_set_bordered(true);
+  video_set_resizable(true);
+  video_move(x, y, w, h);
+  video_show();
+}
+
+// Full screen: the display switches to 640 x 480 only where that cannot
+// distort the picture; everywhere else (and when the switch is refused, or
+// the desktop is already 640 x 480) the window covers the desktop at its
+// own mode and the picture is scaled with bars.
+void apply_scaled_fullscreen_form() {
+  DisplayMode modes[256];
+  const int count = video_display_modes(modes, 256);
+  const FullscreenForm form =
+      fullscreen_form(window.current_mode, modes, count, video_can_change_mode(), window.force_mode_switch);
+  video_show();
+  if (form == FullscreenForm::mode_switch && set_display_mode(kPictureWidth, kPictureHeight, 32) &&
+      !window.desktop_mode_active)
+    return;
+  // Full screen on X is the window manager's work; on an X server without
+  // one the window would keep its size while SDL reports the display's. A
+  // borderless window over the whole display first covers it either way.
+  int x, y, w, h;
+  if (video_display_bounds(&x, &y, &w, &h)) {
+    video_set_bordered(false);
+    video_move(x, y, w, h);
+  }
+  if (video_fullscreen_desktop(true))
+    window.desktop_fullscreen = true;
+  else
+    std::fprintf(stderr, "invite: cannot cover the screen (%s); playing in a window\n", video_error());
+}
+
+// After a scaled form: one swap shows the frame (black before the first one
+// is drawn) at the new size, and lets the driver size the window's buffers
+// to it before the first frame of the show is presented.
+void apply_windowed_form(int w, int h) {
+  if (!frame_is_offscreen()) return apply_direct_windowed_form(w, h);
+  apply_scaled_windowed_form();
+  swap_buffers();
+}
+
+void apply_fullscreen_form(int w, int h) {
+  if (!frame_is_offscreen()) return apply_direct_fullscreen_form(w, h);
+  apply_scaled_fullscreen_form();
+  swap_buffers();
 }
 
 }  // namespace
@@ -92,11 +161,13 @@ int create_gl_window(int width, int height, int colour_bits, bool hidden) {
     return 0;
   }
   video_set_swap_interval(1);
+  frame_init(window.allow_offscreen);
   window.exists = true;
   window.width = width;
   window.height = height;
   window.colour_bits = colour_bits;
   window.fullscreen = 0;
+  window.desktop_fullscreen = false;
   if (!hidden) apply_windowed_form(width, height);
   glViewport(0, 0, width, height);
   return 1;
@@ -105,11 +176,13 @@ int create_gl_window(int width, int height, int colour_bits, bool hidden) {
 void destroy_gl_window() {
   if (!window.exists) return;
   restore_display_mode();
+  frame_release();
   video_release_current();
   video_delete_context();
   video_destroy_window();
   window.exists = false;
   window.fullscreen = 0;
+  window.desktop_fullscreen = false;
 }
 
 void set_fullscreen(int on) {
@@ -134,8 +207,9 @@ int set_display_mode(int width, int height, int bits) {
   if (current.bits == request.bits && current.width == request.width && current.height == request.height &&
       current.flags == request.flags && current.frequency != request.frequency)
     return 1;
-  std::fputs("*** calling ChangeDisplaySettings!\n", stderr);
+  // The notice is written only for a change that really happens.
   if (!video_change_mode(&request)) return 0;
+  std::fputs("*** calling ChangeDisplaySettings!\n", stderr);
   host_sleep_ms(500);  // let the display settle
   window.current_mode = request;
   window.desktop_mode_active = 0;
@@ -144,14 +218,24 @@ int set_display_mode(int width, int height, int bits) {
 
 int restore_display_mode() {
   if (window.desktop_mode_active == 1) return 1;
-  std::fputs("*** calling ChangeDisplaySettings to restore!\n", stderr);
   if (!video_change_mode(nullptr)) return 0;
+  std::fputs("*** calling ChangeDisplaySettings to restore!\n", stderr);
   host_sleep_ms(500);
   window.desktop_mode_active = 1;
   return 1;
 }
 
-void swap_buffers() { video_swap(); }
+void swap_buffers() {
+  int w = 0, h = 0;
+  if (frame_is_offscreen() && video_drawable_size(&w, &h)) frame_present(w, h);
+  video_swap();
+}
+
+void select_frame() { frame_select(); }
+
+void set_offscreen_frame_allowed(bool allowed) { window.allow_offscreen = allowed; }
+
+void set_mode_switch_forced(bool forced) { window.force_mode_switch = forced; }
 
 int refresh_rate() {
   int rate = video_refresh_rate();
@@ -161,7 +245,9 @@ int refresh_rate() {
 void window_procedure(const WindowMessage& message) {
   switch (message.kind) {
     case MessageKind::size:
-      glViewport(0, 0, message.width, message.height);
+      // Drawn directly, the viewport follows the client size; the
+      // off-screen frame keeps its size and the next present re-scales.
+      if (!frame_is_offscreen()) glViewport(0, 0, message.width, message.height);
       break;
     case MessageKind::close:
       // The window stays until the run destroys it.
@@ -205,6 +291,7 @@ int ask_yes_no(const char* text, const char* caption) {
   // not an answer.
   int answer;
   while ((answer = dialog_yes_no(text, caption ? caption : show_text::kCaption)) == -1) host_sleep_ms(1);
+  if (answer == -2) std::fprintf(stderr, "invite: cannot show the question (%s); playing in a window\n", video_error());
   return answer == 1 ? 1 : 0;
 }
 

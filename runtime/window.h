@@ -20,8 +20,14 @@ int create_gl_window(int width, int height, int colour_bits, bool hidden = false
 // Restores the display mode, then releases the context and the window.
 void destroy_gl_window();
 
-// Fullscreen form (640 x 480 at 32 bits, borderless, topmost) when `on` is
-// nonzero and the window is windowed; windowed form when 0 and fullscreen.
+// Fullscreen form when `on` is nonzero and the window is windowed; windowed
+// form when 0 and fullscreen. With the off-screen frame (runtime/present.h)
+// the window opens at the largest whole multiple of 640 x 480 that fits the
+// desktop and can be resized; full screen switches the display to
+// 640 x 480 only on a 4:3 desktop that offers the mode, and covers the
+// desktop at its own mode otherwise; the picture is always scaled whole at
+// 4:3 with black bars. Drawn directly: a 640 x 480 window, and full screen
+// as a 640 x 480 mode switch with a borderless, topmost window.
 void set_fullscreen(int on);
 int is_fullscreen();
 
@@ -31,7 +37,18 @@ int set_display_mode(int width, int height, int bits);
 // Back to the desktop mode; 1 at once when it is already active.
 int restore_display_mode();
 
+// Presents the drawn frame (scaled into the window when it is off screen).
 void swap_buffers();
+// Draws into the 640 x 480 frame: called where a frame or loading bar begins.
+void select_frame();
+
+// Before the window is made. False keeps today's direct drawing into a
+// 640 x 480 window (tests); true (the default) uses the off-screen frame
+// where the driver has it.
+void set_offscreen_frame_allowed(bool allowed);
+// --mode-switch: full screen switches the display to 640 x 480 whatever the
+// desktop's shape, wherever the display offers the mode.
+void set_mode_switch_forced(bool forced);
 
 // Frames per second of the display; 60 for an unknown rate or any rate up
 // to 50.
@@ -41,9 +58,10 @@ int refresh_rate();
 // show's end and leaves later messages queued.
 void pump_messages();
 
-// What one message does (exposed for the tests): the viewport follows the
-// client size, a close request posts a quit, Escape pressed or released
-// (not an auto-repeat) requests the end of the show.
+// What one message does (exposed for the tests): drawn directly, the
+// viewport follows the client size (the off-screen frame keeps its own); a
+// close request posts a quit; Escape pressed or released (not an
+// auto-repeat) requests the end of the show.
 void window_procedure(const WindowMessage& message);
 
 // The key table, sorted once at start-up, and its lookup: the key code of a
@@ -52,8 +70,9 @@ void sort_key_table();
 int translate_key(int virtual_key);
 
 // The yes/no question: 1 for Yes, 0 for No. When no box can be shown at all
-// (no display) the answer is No, so a machine without a display does not
-// loop on a question nobody can see. `caption` null: the show's caption.
+// (no display, no font for it, ...) one line with SDL's reason goes to
+// stderr and the answer is No, so a machine without a box does not loop on
+// a question nobody can see. `caption` null: the show's caption.
 int ask_yes_no(const char* text, const char* caption);
 // A box with one OK button; the text also goes to stderr, so a run nobody
 // watches still says why. `caption` null: the show's caption.

@@ -79,9 +79,10 @@ TEST(Options, CaptureStretchAndRate) {
   EXPECT_EQ(p.options.fps, 30);
   EXPECT_EQ(p.options.from_position, 80);
   EXPECT_EQ(p.options.to_position, 128);
-  Parsed live = parse({"--no-sound", "--windowed", "--module", "m.xm"});
+  Parsed live = parse({"--no-sound", "--windowed", "--module", "m.xm", "--mode-switch"});
   ASSERT_EQ(live.status, 0) << live.errors;
   EXPECT_TRUE(live.options.no_sound);
+  EXPECT_TRUE(live.options.mode_switch);
   EXPECT_STREQ(live.options.module_path, "m.xm");
   EXPECT_EQ(live.options.mode, RunMode::show);
 }
@@ -107,6 +108,7 @@ TEST(Options, BadCommandLinesFailWithTheUsage) {
       {"--capture", "b", "--windowed"},
       {"--version", "--wav", "a.wav"},
       {"--version", "--module", "m.xm"},
+      {"--capture", "b", "--mode-switch"},  // captures never go full screen
   };
   for (const auto& args : cases) {
     Parsed p = parse(args);

@@ -1,0 +1,73 @@
+// A capture drawn through the off-screen 640 x 480 frame is byte-identical
+// to one drawn straight into a 640 x 480 window, the way every frame was
+// drawn before the frame existed. Each capture runs in a child process of
+// its own, as the show's handlers keep their state for one run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/capture.h"
+#include "runtime/present.h"
+#include "runtime/window.h"
+
+namespace {
+
+std::vector<char> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string frame_name(const std::string& dir, int k) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame_%06d.png", k);
+  return dir + name;
+}
+
+// Captures the dancing figure's halftone (0:08 to 1:00, 8 frames a second)
+// into `dir`; the child's exit status says whether it went through the
+// frame as asked.
+int capture_in_child(const std::string& dir, bool offscreen) {
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    set_offscreen_frame_allowed(offscreen);
+    CaptureOptions options;
+    options.out = dir.c_str();
+    options.fps = 8;
+    options.from_position = 0 * 64 + 8;
+    options.to_position = 1 * 64 + 0;
+    static bool drew_offscreen = false;
+    options.on_frame = [](long long, int, bool) { drew_offscreen = frame_is_offscreen(); };
+    int status = run_capture(options);
+    _exit(status != 0 ? 1 : drew_offscreen != offscreen ? 2 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PresentCapture, FrameOffScreenDrawsTheSameBytesAsTheWindowDid) {
+  const std::string base = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/invite-present-" +
+                           std::to_string(getpid());
+  const std::string direct = base + "-direct", offscreen = base + "-frame";
+  ASSERT_EQ(capture_in_child(direct, false), 0);
+  ASSERT_EQ(capture_in_child(offscreen, true), 0) << "no off-screen frame on this driver";
+  int k = 0, differing = 0;
+  for (; !file_bytes(frame_name(direct, k)).empty(); ++k)
+    differing += file_bytes(frame_name(direct, k)) != file_bytes(frame_name(offscreen, k));
+  EXPECT_GT(k, 40);
+  EXPECT_EQ(differing, 0) << "of " << k << " frames";
+  EXPECT_TRUE(file_bytes(frame_name(offscreen, k)).empty());
+  (void)std::system(("rm -rf '" + direct + "' '" + offscreen + "'").c_str());
+}
+
+}  // namespace
