@@ -45,9 +45,9 @@ TEST(CommandLine, EndingsAndMessages) {
   const Case cases[] = {
       {"help", "", "--help", 0, {}},
       {"unknown argument", "", "--nonsense", 2, {"unknown argument: --nonsense", "usage: invite"}},
-      {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--windowed", 0,
+      {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--windowed", 1,
        {"CreateWindow() failed.\n", "no display", "Press any key to exit...\n"}},
-      {"no sound device", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=none-such", "--windowed", 0,
+      {"no sound device", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=none-such", "--windowed", 1,
        {"Run with --no-sound", "Init routine 0 failed\n", "Press any key to exit...\n"}},
       {"a module file that is not there", "", "--module '" + missing + "' --wav /dev/null", 1, {missing}},
   };
