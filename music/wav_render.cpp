@@ -60,46 +60,64 @@ int wav_render(Song* song, const char* path, int end_position) {
     std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
     return 1;
   }
-  unsigned char header[kHeaderBytes] = {};
-  std::fwrite(header, 1, sizeof header, file);
-  if (!player_start_without_thread(song)) {
+  // A render that fails leaves nothing behind: its one line names the cause.
+  auto fail = [&](const char* why) {
     std::fclose(file);
-    std::fprintf(stderr, "%s: the song cannot be played\n", path);
+    std::remove(path);
+    std::fprintf(stderr, "%s: %s\n", path, why);
     return 1;
-  }
+  };
+  unsigned char header[kHeaderBytes] = {};
+  if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return fail(std::strerror(errno));
+  if (!player_start_without_thread(song)) return fail("the song cannot be played");
   const int length = player_block_length();
   const size_t block_bytes = static_cast<size_t>(length) * 4;
   unsigned char* bytes = new unsigned char[block_bytes];
   uint64_t data_bytes = 0;
+  PositionRecord last{};  // the last block before the module ended
+  const char* failure = nullptr;
+  bool module_ended = false;
   for (long long k = 0;; ++k) {
     const int b = static_cast<int>(k % kRingBlocks);
     if (k >= kRingBlocks) render_block();  // the pre-fill holds the first ring
+    const PositionRecord record = player_record(b);
     if (data_bytes + block_bytes > kMaxDataBytes) {
-      std::fprintf(stderr, "%s: stopped at the size limit of the WAV format\n", path);
+      failure = "the soundtrack would pass the 4 GiB size limit of the WAV format";
       break;
     }
     const int16_t* pcm = player_block_pcm(b);
-    if constexpr (std::endian::native == std::endian::little) {
-      std::fwrite(pcm, 1, block_bytes, file);  // already the file's byte order
-    } else {
+    const void* out = pcm;  // already the file's byte order
+    if constexpr (std::endian::native != std::endian::little) {
       unsigned char* p = bytes;
       for (int i = 0; i < 2 * length; ++i) put16(p, static_cast<uint16_t>(pcm[i]));
-      std::fwrite(bytes, 1, block_bytes, file);
+      out = bytes;
+    }
+    if (std::fwrite(out, 1, block_bytes, file) != block_bytes) {
+      failure = std::strerror(errno);
+      break;
     }
     data_bytes += block_bytes;
-    PositionRecord record = player_record(b);
-    if (reached(record, end_position) || record.loops > 0) break;
+    if (record.loops > 0) {
+      module_ended = true;
+      break;
+    }
+    if (reached(record, end_position)) break;
+    last = record;
   }
   delete[] bytes;
   player_stop(song);
+  if (failure) return fail(failure);
   wav_header(header, player_output_rate(), static_cast<uint32_t>(data_bytes));
-  std::fseek(file, 0, SEEK_SET);
-  std::fwrite(header, 1, sizeof header, file);
-  bool failed = std::ferror(file) != 0;
-  failed |= std::fclose(file) != 0;
-  if (failed) {
+  bool written = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof header, file) == sizeof header &&
+                 std::fflush(file) == 0;
+  if (!written) return fail(std::strerror(errno ? errno : EIO));
+  if (std::fclose(file) != 0) {
+    std::remove(path);
     std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno ? errno : EIO));
     return 1;
   }
+  if (module_ended && end_position >= 0)
+    std::fprintf(stderr, "%s: the module ended at %d:%02d, before %d:%02d\n", path, last.order, last.row,
+                 end_position >> 6, end_position & 63);
   return 0;
 }
