@@ -360,8 +360,12 @@ bool capture_writer_close(CaptureWriter* w, char* error, size_t error_size) {
   if (w->kind == Kind::png_directory) {
     if (w->failed) {
       int frames = keep_unbroken_frames(w);
-      kept = frames > 0 ? "; frames 0 to " + std::to_string(frames - 1) + " are in " + w->out
-                        : "; no frame was written";
+      if (frames > 0) {
+        kept = "; frames 0 to " + std::to_string(frames - 1) + " are in " + w->out;
+      } else {
+        remove_outputs(w);
+        kept = "; no frame was written";
+      }
       w->frames = frames;
     }
   } else {
