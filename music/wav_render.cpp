@@ -1,5 +1,7 @@
 #include "music/wav_render.h"
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -46,6 +48,12 @@ void wav_header(unsigned char* out, int rate, uint32_t data_bytes) {
   put32(p, data_bytes);
 }
 
+// Only a file this render made is taken away: FILE may be /dev/null or a pipe.
+void remove_partial(const char* path) {
+  struct stat st;
+  if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(path);
+}
+
 bool reached(const PositionRecord& r, int end_position) {
   if (end_position < 0) return false;
   int order = end_position >> 6, row = end_position & 63;
@@ -63,7 +71,7 @@ int wav_render(Song* song, const char* path, int end_position) {
   // A render that fails leaves nothing behind: its one line names the cause.
   auto fail = [&](const char* why) {
     std::fclose(file);
-    std::remove(path);
+    remove_partial(path);
     std::fprintf(stderr, "%s: %s\n", path, why);
     return 1;
   };
@@ -112,7 +120,7 @@ int wav_render(Song* song, const char* path, int end_position) {
                  std::fflush(file) == 0;
   if (!written) return fail(std::strerror(errno ? errno : EIO));
   if (std::fclose(file) != 0) {
-    std::remove(path);
+    remove_partial(path);
     std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno ? errno : EIO));
     return 1;
   }

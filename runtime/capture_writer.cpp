@@ -259,7 +259,8 @@ bool mux(CaptureWriter* w, std::string* error) {
   bool told = status != 0 && child_error_line(&muxer, said, sizeof said);
   child_release(&muxer);
   if (status != 0) {
-    std::remove(w->out.c_str());  // whatever the muxer left of it
+    struct stat st;
+    if (stat(w->out.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(w->out.c_str());  // the muxer's remains
     *error = "ffmpeg could not join the soundtrack to the video (status " + std::to_string(status) +
              (told ? std::string(": ") + said : std::string()) + "); the picture is in " + w->video_path +
              " and the sound in " + w->wav_path;
