@@ -29,8 +29,9 @@ int run_live(const Options& options) {
   // ran from one that never opened.
   int status = run_show(settings);
   if (run_end() == RunEnd::module_end) {
-    int at = run_last_position();
-    std::fprintf(stderr, "invite: the module ended at %d:%02d, before the end of the show\n", at >> 6, at & 63);
+    const int at = run_last_position();  // -1: it ended within the first block
+    if (at < 0) std::fputs("invite: the module ended before the show's first frame\n", stderr);
+    else std::fprintf(stderr, "invite: the module ended at %d:%02d, before the end of the show\n", at >> 6, at & 63);
   }
   clock_release();
   unregister_window_class();
