@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "music/player.h"
+#include "music/replayer.h"
 #include "music/song.h"
 
 namespace {
@@ -60,9 +61,39 @@ bool reached(const PositionRecord& r, int end_position) {
   return r.order > order || (r.order == order && r.row >= row);
 }
 
+// The bytes the render will write, found before anything is written: the
+// song's ticks run without mixing (the channels only set their voices, they
+// never read them back), block by block as render_block cuts them, up to the
+// block that ends the render. Stops counting once past `limit`.
+uint64_t bytes_to_render(Song* song, int end_position, int block_length, uint64_t limit) {
+  replay_start(song);
+  uint64_t bytes = 0;
+  int left = 0;
+  while (bytes <= limit) {
+    for (int done = 0; done < block_length;) {
+      if (left == 0) {
+        if (song->tick_handler) song->tick_handler(song);
+        left = song->samples_per_tick > 0 ? song->samples_per_tick : block_length;
+      }
+      const int n = left < block_length - done ? left : block_length - done;
+      done += n;
+      left -= n;
+    }
+    bytes += static_cast<uint64_t>(block_length) * 4;
+    const PositionRecord at = {static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row), 0,
+                               static_cast<uint16_t>(song->loops)};
+    if (at.loops > 0 || reached(at, end_position)) break;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 int wav_render(Song* song, const char* path, int end_position) {
+  if (bytes_to_render(song, end_position, player_block_length(), kMaxDataBytes) > kMaxDataBytes) {
+    std::fprintf(stderr, "%s: the soundtrack would pass the 4 GiB size limit of the WAV format\n", path);
+    return 1;
+  }
   FILE* file = std::fopen(path, "wb");
   if (!file) {
     std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));

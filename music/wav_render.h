@@ -11,5 +11,6 @@ struct Song;
 // back to a position it has played); a module that ends before
 // `end_position` is told in one line. Returns the exit status: 0, or 1 after
 // one line "path: reason" (the file cannot be written, or the soundtrack
-// would pass the 4 GiB the WAV format can count), with no file left behind.
+// would pass the 4 GiB the WAV format can count, which is found out before
+// the file is opened), with no file left behind.
 int wav_render(Song* song, const char* path, int end_position);

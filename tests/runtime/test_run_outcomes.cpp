@@ -16,6 +16,7 @@
 
 #include "music/music.h"
 #include "music/player.h"
+#include "music/wav_render.h"
 #include "runtime/arena.h"
 #include "runtime/capture_writer.h"
 #include "music/xm_fixture.h"
@@ -297,6 +298,24 @@ TEST(RunOutcomes, ASoundtrackPastTheWavLimitIsRefusedBeforeItIsWritten) {
   EXPECT_FALSE(capture_writer_close(w, error, sizeof error));
   EXPECT_NE(std::string(error).find("4 GiB"), std::string::npos) << error;
   EXPECT_FALSE(exists(dir + "/soundtrack.wav")) << "no frame was written";
+}
+
+// The longest song the format allows at its slowest (256 orders of 256 rows,
+// speed 31, BPM 32) is about 28 GB of sound: refused at once, before the file
+// is opened, where it used to be rendered to the size limit and kept.
+TEST(RunOutcomes, AWavPastTheFormatsLimitIsRefusedBeforeItIsOpened) {
+  XmModule m = plain_module(256, 31, 32);
+  m.patterns[0].rows = 256;
+  std::vector<uint8_t> bytes = xm_build(m);
+  ASSERT_TRUE(xm_open_virtual_output());
+  Song* song = xm_load(bytes);
+  ASSERT_NE(song, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(wav_render(song, "/dev/null", -1), 1);
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors, "/dev/null: the soundtrack would pass the 4 GiB size limit of the WAV format\n");
+  song_free(song);
+  player_close_output();
 }
 
 }  // namespace
