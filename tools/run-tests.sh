@@ -17,20 +17,15 @@ run_suite() {
 
 run_suite build
 
-# Under the leak checker the graphics libraries stay loaded to the end (see
-# tools/keep_libraries_loaded.c), so that its reports can name them; the
-# shim comes before the sanitizer's runtime in the library list, which that
-# runtime is told to accept.
-mkdir -p build-asan
-${CC:-cc} -shared -fPIC -O2 -o build-asan/keep_libraries_loaded.so tools/keep_libraries_loaded.c
-export LD_PRELOAD="$PWD/build-asan/keep_libraries_loaded.so${LD_PRELOAD:+:$LD_PRELOAD}"
-export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
-UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DINVITE_SANITIZE=ON -DINVITE_BENCH=OFF
+# The sanitizer build's tests keep the graphics libraries loaded to the end
+# (tests/CMakeLists.txt, tools/keep_libraries_loaded.c) so that the leak
+# checker can name them and tools/lsan.supp applies.
+run_suite build-asan -DINVITE_SANITIZE=ON -DINVITE_BENCH=OFF
 # The whole show, captured with every check on, ends with status 0.
 whole=$(mktemp -d)
-build-asan/invite --capture "$whole/frames" --fps 1
+LD_PRELOAD="$PWD/build-asan/tests/libkeep_libraries_loaded.so" ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" build-asan/invite --capture "$whole/frames" --fps 1
 rm -rf "$whole"
-unset LD_PRELOAD ASAN_OPTIONS LSAN_OPTIONS
 
 # The threads that share the music (the output thread and the main thread,
 # the SDL audio callback) under ThreadSanitizer.

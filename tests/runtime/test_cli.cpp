@@ -18,10 +18,7 @@ struct Outcome {
 // Runs the executable under `environment` (shell assignments) with
 // `arguments`; stdin is not a terminal, so the final key wait is skipped.
 Outcome run(const std::string& environment, const std::string& arguments) {
-  // The leak checker of a sanitizer build cannot name the libraries the
-  // window system unloads at exit; it is left out of these child processes.
-  std::string command = environment + " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" '" +
-                        INVITE_BINARY + "' " + arguments + " 2>&1 >/dev/null </dev/null";
+  std::string command = environment + " '" + INVITE_BINARY + "' " + arguments + " 2>&1 >/dev/null </dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   Outcome outcome{-1, ""};
   if (!pipe) return outcome;

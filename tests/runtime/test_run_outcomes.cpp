@@ -43,18 +43,15 @@ Outcome shell(const std::string& command) {
 
 // The show's executable with `arguments`, ended with SIGKILL after
 // `seconds` (status 137), so that a run that never ends fails instead of
-// hanging the suite. The leak checker stays out of these children (the
-// window system unloads the libraries it would need to name).
+// hanging the suite.
 std::string invite(const std::string& arguments, int seconds = 120) {
-  return "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" timeout -s KILL " +
-         std::to_string(seconds) + " '" + INVITE_BINARY + "' " + arguments;
+  return "timeout -s KILL " + std::to_string(seconds) + " '" + INVITE_BINARY + "' " + arguments;
 }
 
 // The same, sent SIGTERM after 3 s and SIGKILL 20 s later if it does not
 // end; its own exit status.
 std::string invite_terminated(const std::string& arguments) {
-  return "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" timeout --preserve-status -k 20 3 '" +
-         std::string(INVITE_BINARY) + "' " + arguments;
+  return "timeout --preserve-status -k 20 3 '" + std::string(INVITE_BINARY) + "' " + arguments;
 }
 
 std::string scratch(const char* name) {
