@@ -99,8 +99,10 @@ int with_offline_music(const unsigned char* image, const char* path, int (*work)
   return status;
 }
 
+// Up to the show's end unless asked for less; a module that ends sooner
+// ends the soundtrack there.
 int render_wav(Song* song, const char* path, int end_position) {
-  if (end_position < 0 && !music.module_file) end_position = kShowEndPosition;
+  if (end_position < 0) end_position = kShowEndPosition;
   return wav_render(song, path, end_position);
 }
 
@@ -149,10 +151,16 @@ int music_start() {
 
 void music_render_on_main_thread(bool on) { music.main_thread_rendering = on; }
 
+// Playing once blocks of this song have been rendered (player_start renders
+// the whole ring before it returns). The rendered frames grow at any tempo;
+// the song time, in whole milliseconds per piece, stays 0 for ticks of 44
+// frames or fewer.
 int music_is_playing() {
   if (!music.song) return music.clock_only ? 1 : 0;
-  return player_time(music.song);
+  return player_song() == music.song && player_rendered_frames() > 0 ? 1 : 0;
 }
+
+int music_has_ended() { return music.song && player_loops(music.song) > 0 ? 1 : 0; }
 
 int song_position() {
   if (!music.song) {

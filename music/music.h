@@ -53,9 +53,8 @@ void music_use_sound_device();
 // They print their own one-line errors and return the exit status.
 //
 // The soundtrack as a 44.1 kHz 16-bit stereo WAV, from order 0 row 0 up to
-// the block that reaches end_position (order x 64 + row), or for -1 the show's
-// end with the image's module and the first wrap to the restart position with
-// a module file.
+// the block that reaches end_position (order x 64 + row; -1: the show's end),
+// or to the module's end when that comes first (wav_render).
 int music_render_wav_from_image(const unsigned char* image, const char* path, int end_position);
 // The loaded module as a standard XM file, synthesised bodies included. With
 // `orders` above 0 the image's module (not a module file) is written to play

@@ -8,8 +8,9 @@
 int music_init();
 
 // `invite --wav FILE [--to ORDER:ROW]`: renders the soundtrack to FILE up to
-// end_position (order x 64 + row; -1: the show's end, or the first wrap of a
-// module file). Needs no window and no sound device. Returns the exit status.
+// end_position (order x 64 + row; -1: the show's end) or the module's end,
+// whichever comes first. Needs no window and no sound device. Returns the
+// exit status.
 int music_render_wav(const char* path, int end_position);
 
 // `invite --export-module FILE`: writes the loaded module as a standard XM

@@ -41,6 +41,9 @@ struct PlayerState {
 
   std::atomic<Song*> song{nullptr};
   std::atomic<int> published{0};
+  // Frames rendered since the start: it grows with every block whatever the
+  // tempo, unlike the song time in whole milliseconds.
+  std::atomic<uint64_t> rendered_frames{0};
   std::atomic<bool> stop_request{false};
   std::atomic<bool> busy{false};
   std::atomic<bool> thread_finished{true};
@@ -116,6 +119,7 @@ bool start_playback(Song* song, bool with_thread) {
   player.song.store(song, std::memory_order_release);
 
   player.write_index = 0;
+  player.rendered_frames.store(0, std::memory_order_relaxed);
   do render_block();
   while (player.write_index != 0);
 
@@ -199,6 +203,7 @@ void render_block() {
   song->samples_left = left;
   float_to_pcm16(player.ring + static_cast<size_t>(b) * length * 2, mix, length);
   player.device->ring_written();
+  player.rendered_frames.fetch_add(static_cast<uint64_t>(length), std::memory_order_release);
   player.write_index = b + 1 == kRingBlocks ? 0 : b + 1;
 }
 
@@ -231,6 +236,11 @@ void output_thread() {
 int player_order(const Song* song) { return song ? published_record().order : 0; }
 int player_row(const Song* song) { return song ? published_record().row : 0; }
 int player_time(const Song* song) { return song ? published_record().time : 0; }
+int player_loops(const Song* song) { return song ? published_record().loops : 0; }
+
+uint64_t player_rendered_frames() {
+  return player.song.load(std::memory_order_acquire) ? player.rendered_frames.load(std::memory_order_acquire) : 0;
+}
 
 Song* player_song() { return player.song.load(std::memory_order_acquire); }
 

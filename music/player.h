@@ -65,6 +65,14 @@ void output_thread();
 int player_order(const Song* song);
 int player_row(const Song* song);
 int player_time(const Song* song);
+// How often the song had ended by the record at the published index: passed
+// its last order or jumped back to a position it had played. Above 0, what
+// is heard is past the module's end.
+int player_loops(const Song* song);
+
+// Frames rendered since the current song started (the pre-fill included);
+// 0 while nothing plays. Grows with every block at any tempo.
+uint64_t player_rendered_frames();
 
 // The Song now playing, or null.
 Song* player_song();

@@ -25,12 +25,16 @@ bool child_start(ChildProcess* child, const char* const* argv, char* error, size
   posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addclose(&actions, fds[1]);
+  // Its complaints are kept, so that the caller can say in one line why it failed.
+  child->errors = std::tmpfile();
+  if (child->errors) posix_spawn_file_actions_adddup2(&actions, fileno(child->errors), STDERR_FILENO);
   pid_t pid;
   int status = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[0]);
   if (status != 0) {
     close(fds[1]);
+    child_release(child);
     if (status == ENOENT)
       std::snprintf(error, error_size, "%s is not installed (apt-get install %s)", argv[0], argv[0]);
     else
@@ -67,4 +71,23 @@ int child_finish(ChildProcess* child) {
   child->pid = -1;
   if (waited < 0 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+bool child_error_line(ChildProcess* child, char* line, size_t line_size) {
+  if (!child->errors || line_size == 0 || std::fseek(child->errors, 0, SEEK_SET) != 0) return false;
+  char buffer[512];
+  bool found = false;
+  while (std::fgets(buffer, sizeof buffer, child->errors)) {
+    size_t n = std::strcspn(buffer, "\r\n");
+    if (n == 0) continue;
+    buffer[n] = '\0';
+    std::snprintf(line, line_size, "%s", buffer);
+    found = true;
+  }
+  return found;
+}
+
+void child_release(ChildProcess* child) {
+  if (child->errors) std::fclose(child->errors);
+  child->errors = nullptr;
 }

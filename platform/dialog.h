@@ -5,5 +5,9 @@
 // without an answer, -2 when no box can be shown (no display).
 int dialog_yes_no(const char* text, const char* caption);
 
+// Why the last box could not be shown ("" when it was). SDL's own error text
+// is left as it was before the box, so an earlier failure keeps its reason.
+const char* dialog_failure();
+
 // One box with an OK button; false when it could not be shown.
 bool dialog_error(const char* text, const char* caption);

@@ -2,15 +2,22 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
+
+// libpng's own handlers print "libpng error: ..." lines; the caller says
+// what failed, with errno naming the cause. The error handler must not
+// return: it jumps back to write_rows.
+void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_warned(png_structp, png_const_charp) {}
 
 // Writes the rows through libpng. libpng reports errors by longjmp back to
 // the setjmp below, so this function holds no object with a destructor.
 bool write_rows(FILE* file, const unsigned char* rgba, int width, int height, long stride, bool bottom_up,
                 int level) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -44,8 +51,13 @@ bool png_write_rgba(const char* path, const unsigned char* rgba, int width, int 
   int level = compression_level < 0 ? 0 : compression_level > 9 ? 9 : compression_level;
   FILE* file = std::fopen(path, "wb");
   if (!file) return false;
+  errno = 0;
   bool written = write_rows(file, rgba, width, height, stride_bytes, bottom_up, level);
   if (std::fclose(file) != 0) written = false;
-  if (!written) std::remove(path);
+  if (!written) {
+    int cause = errno ? errno : EIO;  // what the failed write said, kept past the removal
+    std::remove(path);
+    errno = cause;
+  }
   return written;
 }

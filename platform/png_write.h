@@ -7,6 +7,7 @@
 // first when `bottom_up` (the order glReadPixels returns). compression_level
 // is zlib's 0 (none) .. 9 (smallest); values outside are clamped.
 // False when an argument is unusable (null, a size below 1, a stride shorter
-// than a row) or the file cannot be written; a partly written file is removed.
+// than a row) or the file cannot be written; a partly written file is removed
+// and errno names the cause. Prints nothing.
 bool png_write_rgba(const char* path, const unsigned char* rgba, int width, int height, int stride_bytes,
                     bool bottom_up, int compression_level);

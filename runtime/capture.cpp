@@ -193,27 +193,50 @@ int run_capture(const CaptureOptions& options) {
   settings.fullscreen_answer = 0;
   settings.frame_driver = &capture_driver;
   settings.hidden_window = true;
-  run_show(settings);
+  const int run_status = run_show(settings);
+  const RunEnd end = run_end();
+  const int end_at = run_last_position();
 
   clock_use_source(nullptr);
   music_render_on_main_thread(false);
   show_progress(true);
   double wall = std::chrono::duration<double>(WallClock::now() - capture.started).count();
+  if (run_status != 0 || (capture.written_count == 0 && !capture.failed)) {
+    // Nothing worth keeping: no soundtrack of no frames is left behind. A
+    // run that could not start has already said why.
+    capture_writer_discard(capture.writer);
+    capture.writer = nullptr;
+    if (run_status != 0) return 1;
+    if (end == RunEnd::quit)
+      std::fprintf(stderr, "invite: capture: stopped by a quit request before its first frame\n");
+    else if (end == RunEnd::module_end)
+      std::fprintf(stderr, "invite: capture: the module ended at %d:%02d, before the stretch asked for\n",
+                   end_at >> 6, end_at & 63);
+    else
+      std::fprintf(stderr, "invite: capture: no frame of the show lies in the stretch asked for\n");
+    return 1;
+  }
   bool closed = capture_writer_close(capture.writer, error, sizeof error);
   capture.writer = nullptr;
-  if (capture.failed || !closed) {
-    std::fprintf(stderr, "invite: capture: %s\n", closed ? "stopped" : error);
-    std::fprintf(stderr, "invite: capture: %d frames were written before it stopped\n", capture.written_count);
+  if (!closed) {
+    std::fprintf(stderr, "invite: capture: %s\n", error);  // the cause and what is kept
     return 1;
   }
-  if (capture.written_count == 0) {
-    std::fprintf(stderr, "invite: capture: no frame of the show lies in the stretch asked for\n");
+  const int first = capture.first_position, last = capture.last_position;
+  if (end == RunEnd::quit) {
+    std::fprintf(stderr, "invite: capture: stopped by a quit request; the %d frames written (%d:%02d to %d:%02d) are in %s\n",
+                 capture.written_count, first >> 6, first & 63, last >> 6, last & 63, options.out);
     return 1;
   }
-  std::fprintf(stderr, "capture: %d frames (%d:%02d to %d:%02d), %.2f s of sound, in %.1f s (%.1f frames/s) -> %s\n",
-               capture.written_count, capture.first_position >> 6, capture.first_position & 63,
-               capture.last_position >> 6, capture.last_position & 63,
+  char early[96] = "";
+  if (end == RunEnd::module_end) {
+    const int asked = options.to_position >= 0 ? options.to_position : kShowEndPosition;
+    std::snprintf(early, sizeof early, "; the module ended at %d:%02d, before %d:%02d", end_at >> 6, end_at & 63,
+                  asked >> 6, asked & 63);
+  }
+  std::fprintf(stderr, "capture: %d frames (%d:%02d to %d:%02d), %.2f s of sound, in %.1f s (%.1f frames/s) -> %s%s\n",
+               capture.written_count, first >> 6, first & 63, last >> 6, last & 63,
                static_cast<double>(capture.audio_frames) / kCaptureAudioRate, wall,
-               wall > 0 ? capture.frame / wall : 0.0, options.out);
+               wall > 0 ? capture.frame / wall : 0.0, options.out, early);
   return 0;
 }

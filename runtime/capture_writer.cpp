@@ -32,10 +32,13 @@ bool ends_with(const std::string& s, const char* suffix) {
 }
 
 // A streamed 16-bit stereo WAV file; the sizes are filled in at the end.
+// Counted in 64 bits: the RIFF sizes hold 32, and a soundtrack that would
+// pass them is refused before its first byte too many is written.
 struct WavFile {
   FILE* file = nullptr;
-  uint32_t frames = 0;
+  uint64_t frames = 0;
 };
+constexpr uint64_t kWavMaxDataBytes = 0xFFFFFFFFu - 36;
 
 void put_u32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -67,17 +70,21 @@ bool wav_open(WavFile* wav, const std::string& path) {
   return wav->file && wav_header(wav->file, 0);
 }
 
+bool wav_fits(const WavFile* wav, int frames) {
+  return (wav->frames + static_cast<uint64_t>(frames)) * 4 <= kWavMaxDataBytes;
+}
+
 bool wav_append(WavFile* wav, const int16_t* stereo, int frames) {
   // Little-endian samples, as the host stores them.
   if (!wav->file) return false;
   if (std::fwrite(stereo, 4, static_cast<size_t>(frames), wav->file) != static_cast<size_t>(frames)) return false;
-  wav->frames += static_cast<uint32_t>(frames);
+  wav->frames += static_cast<uint64_t>(frames);
   return true;
 }
 
 bool wav_close(WavFile* wav) {
   if (!wav->file) return false;
-  bool ok = wav_header(wav->file, wav->frames);
+  bool ok = wav_header(wav->file, static_cast<uint32_t>(wav->frames));
   ok = std::fclose(wav->file) == 0 && ok;
   wav->file = nullptr;
   return ok;
@@ -93,6 +100,9 @@ struct CaptureWriter {
   std::string error;  // first failure
   WavFile wav;
   std::string wav_path;
+  bool made_directory = false;  // OUT did not exist before
+  // PNG directory: which frames are on disk (workers finish out of order).
+  std::vector<bool> frame_written;
 
   // PNG directory: frames are compressed on worker threads.
   std::vector<std::thread> workers;
@@ -132,15 +142,19 @@ void png_worker(CaptureWriter* w) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%06d.png", job.first);
     std::string path = w->out + name;
-    if (!w->failed && !png_write_rgba(path.c_str(), job.second.data(), kCaptureWidth, kCaptureHeight,
-                                      kCaptureWidth * 4, true, kPngLevel))
-      w->fail("cannot write " + path + ": " + std::strerror(errno));
+    bool written = !w->failed && png_write_rgba(path.c_str(), job.second.data(), kCaptureWidth, kCaptureHeight,
+                                                kCaptureWidth * 4, true, kPngLevel);
+    if (!written && !w->failed) w->fail("cannot write the frames into " + w->out + ": " + std::strerror(errno));
     std::lock_guard<std::mutex> guard(w->lock);
+    if (written) {
+      if (w->frame_written.size() <= static_cast<size_t>(job.first)) w->frame_written.resize(job.first + 1);
+      w->frame_written[job.first] = true;
+    }
     w->spare.push_back(std::move(job.second));
   }
 }
 
-bool make_directory(const std::string& path, std::string* error) {
+bool make_directory(const std::string& path, bool* made, std::string* error) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) {
@@ -150,12 +164,52 @@ bool make_directory(const std::string& path, std::string* error) {
   } else if (mkdir(path.c_str(), 0777) != 0) {
     *error = "cannot make the directory " + path + ": " + std::strerror(errno);
     return false;
+  } else {
+    *made = true;
   }
   if (access(path.c_str(), W_OK) != 0) {
     *error = "cannot write into " + path + ": " + std::strerror(errno);
     return false;
   }
   return true;
+}
+
+std::string frame_path(const CaptureWriter* w, int k) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame_%06d.png", k);
+  return w->out + name;
+}
+
+// Frames on disk from frame 0 without a gap; any written after a gap are
+// removed, so that what is kept is a stretch a player can show.
+int keep_unbroken_frames(CaptureWriter* w) {
+  const std::vector<bool>& written = w->frame_written;
+  int kept = 0;
+  while (static_cast<size_t>(kept) < written.size() && written[kept]) ++kept;
+  for (size_t k = kept; k < written.size(); ++k)
+    if (written[k]) std::remove(frame_path(w, static_cast<int>(k)).c_str());
+  return kept;
+}
+
+// Everything the writer made: frames, soundtrack, video parts, and OUT itself
+// when it made the directory (it is left when anything else is in it).
+void remove_outputs(CaptureWriter* w) {
+  for (size_t k = 0; k < w->frame_written.size(); ++k)
+    if (w->frame_written[k]) std::remove(frame_path(w, static_cast<int>(k)).c_str());
+  std::remove(w->wav_path.c_str());
+  if (!w->video_path.empty()) std::remove(w->video_path.c_str());
+  if (w->made_directory) rmdir(w->out.c_str());
+}
+
+// Waits for the PNG workers to finish the queue.
+void join_workers(CaptureWriter* w) {
+  {
+    std::lock_guard<std::mutex> guard(w->lock);
+    w->closing = true;
+  }
+  w->queue_changed.notify_all();
+  for (std::thread& t : w->workers) t.join();
+  w->workers.clear();
 }
 
 bool start_encoder(CaptureWriter* w, std::string* error) {
@@ -201,9 +255,15 @@ bool mux(CaptureWriter* w, std::string* error) {
     return false;
   }
   int status = child_finish(&muxer);
+  char said[160];
+  bool told = status != 0 && child_error_line(&muxer, said, sizeof said);
+  child_release(&muxer);
   if (status != 0) {
+    struct stat st;
+    if (stat(w->out.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(w->out.c_str());  // the muxer's remains
     *error = "ffmpeg could not join the soundtrack to the video (status " + std::to_string(status) +
-             "); the picture is in " + w->video_path + " and the sound in " + w->wav_path;
+             (told ? std::string(": ") + said : std::string()) + "); the picture is in " + w->video_path +
+             " and the sound in " + w->wav_path;
     return false;
   }
   return true;
@@ -229,7 +289,7 @@ CaptureWriter* capture_writer_open(const char* out, int fps, char* error, size_t
     ok = ok && start_encoder(w, &why);
   } else if (ok) {
     while (w->out.size() > 1 && w->out.back() == '/') w->out.pop_back();
-    ok = make_directory(w->out, &why);
+    ok = make_directory(w->out, &w->made_directory, &why);
     w->wav_path = w->out + "/soundtrack.wav";
     if (ok && !wav_open(&w->wav, w->wav_path)) {
       why = "cannot write " + w->wav_path + ": " + std::strerror(errno);
@@ -244,10 +304,10 @@ CaptureWriter* capture_writer_open(const char* out, int fps, char* error, size_t
   }
   if (!ok) {
     std::snprintf(error, error_size, "%s", why.c_str());
-    if (w->wav.file) {
-      std::fclose(w->wav.file);
-      std::remove(w->wav_path.c_str());
-    }
+    if (w->wav.file) std::fclose(w->wav.file);
+    w->wav.file = nullptr;
+    child_finish(&w->encoder);
+    remove_outputs(w);
     delete w;
     return nullptr;
   }
@@ -274,7 +334,7 @@ bool capture_writer_frame(CaptureWriter* w, const uint8_t* rgba) {
     }
     w->queue_changed.notify_all();
   } else if (!child_write(&w->encoder, rgba, kFrameBytes)) {
-    w->fail("the video encoder stopped taking frames (ffmpeg failed)");
+    w->fail("");  // worded at close, with what the encoder said
     return false;
   }
   w->frames += 1;
@@ -283,6 +343,10 @@ bool capture_writer_frame(CaptureWriter* w, const uint8_t* rgba) {
 
 bool capture_writer_audio(CaptureWriter* w, const int16_t* stereo, int frames) {
   if (w->failed) return false;
+  if (!wav_fits(&w->wav, frames)) {
+    w->fail("the soundtrack would pass the 4 GiB size limit of the WAV format");
+    return false;
+  }
   if (frames > 0 && !wav_append(&w->wav, stereo, frames)) {
     w->fail("cannot write " + w->wav_path + ": " + std::strerror(errno));
     return false;
@@ -291,29 +355,59 @@ bool capture_writer_audio(CaptureWriter* w, const int16_t* stereo, int frames) {
 }
 
 bool capture_writer_close(CaptureWriter* w, char* error, size_t error_size) {
+  if (w->kind == Kind::png_directory) join_workers(w);
+  if (!wav_close(&w->wav) && !w->failed) w->fail("cannot finish " + w->wav_path + ": " + std::strerror(errno));
+  std::string kept;  // what a failed capture leaves, for its one line
   if (w->kind == Kind::png_directory) {
-    {
-      std::lock_guard<std::mutex> guard(w->lock);
-      w->closing = true;
+    if (w->failed) {
+      int frames = keep_unbroken_frames(w);
+      if (frames > 0) {
+        kept = "; frames 0 to " + std::to_string(frames - 1) + " are in " + w->out;
+      } else {
+        remove_outputs(w);
+        kept = "; no frame was written";
+      }
+      w->frames = frames;
     }
-    w->queue_changed.notify_all();
-    for (std::thread& t : w->workers) t.join();
-  }
-  if (!wav_close(&w->wav)) w->fail("cannot finish " + w->wav_path);
-  if (w->kind != Kind::png_directory) {
+  } else {
     int status = child_finish(&w->encoder);
-    if (status != 0) w->fail("the video encoder (ffmpeg) failed with status " + std::to_string(status));
+    if (status != 0 && (!w->failed || w->error.empty())) {
+      char said[160];
+      bool told = child_error_line(&w->encoder, said, sizeof said);
+      w->error.clear();
+      w->fail("the video encoder (ffmpeg) failed with status " + std::to_string(status) +
+              (told ? std::string(": ") + said : std::string()));
+    }
+    if (w->failed && w->error.empty()) w->error = "the video encoder (ffmpeg) stopped taking frames";
     std::string why;
-    if (!w->failed && !mux(w, &why)) w->fail(why);
-    if (!w->failed) {
+    if (!w->failed && !mux(w, &why)) {
+      // Both parts are whole: they are kept and named.
+      w->fail(why);
+    } else if (w->failed) {
+      // A picture cut off mid-stream and its sound are not worth keeping.
+      std::remove(w->video_path.c_str());
+      std::remove(w->wav_path.c_str());
+      kept = "; nothing was kept";
+    } else {
       std::remove(w->video_path.c_str());
       std::remove(w->wav_path.c_str());
     }
   }
+  child_release(&w->encoder);
   bool ok = !w->failed;
-  if (!ok) std::snprintf(error, error_size, "%s", w->error.c_str());
+  if (!ok) std::snprintf(error, error_size, "%s%s", w->error.c_str(), kept.c_str());
   delete w;
   return ok;
+}
+
+void capture_writer_discard(CaptureWriter* w) {
+  if (w->kind == Kind::png_directory) join_workers(w);
+  if (w->wav.file) std::fclose(w->wav.file);
+  w->wav.file = nullptr;
+  child_finish(&w->encoder);
+  child_release(&w->encoder);
+  remove_outputs(w);
+  delete w;
 }
 
 int capture_writer_frame_count(const CaptureWriter* w) { return w->frames; }

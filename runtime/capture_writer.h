@@ -24,7 +24,17 @@ bool capture_writer_frame(CaptureWriter* writer, const uint8_t* rgba_bottom_up);
 bool capture_writer_audio(CaptureWriter* writer, const int16_t* stereo, int frames);
 
 // Finishes everything (the PNG queue, the encoder, the mux) and releases the
-// writer. False with the reason in `error` when anything failed.
+// writer. False when anything failed, with one line in `error`: the cause and
+// what is kept. Frames on disk from frame 0 without a gap are kept and
+// named (frames past a gap are removed); a video cut off by a failure is
+// removed with its sound, unless only joining the two failed, when both
+// parts are kept and named.
 bool capture_writer_close(CaptureWriter* writer, char* error, size_t error_size);
 
+// Stops the writer and removes everything it made (frames, soundtrack,
+// video parts, and OUT when it made that directory): a capture that wrote
+// nothing worth keeping.
+void capture_writer_discard(CaptureWriter* writer);
+
+// Frames handed over so far.
 int capture_writer_frame_count(const CaptureWriter* writer);

@@ -27,12 +27,19 @@ int run_live(const Options& options) {
   clock_init();
   RunSettings settings;
   settings.fullscreen_answer = options.fullscreen_answer;
-  run_show(settings);
+  // 1 when the show could not start, so that a script can tell a show that
+  // ran from one that never opened.
+  int status = run_show(settings);
+  if (run_end() == RunEnd::module_end) {
+    const int at = run_last_position();  // -1: it ended within the first block
+    if (at < 0) std::fputs("invite: the module ended before the show's first frame\n", stderr);
+    else std::fprintf(stderr, "invite: the module ended at %d:%02d, before the end of the show\n", at >> 6, at & 63);
+  }
   clock_release();
   unregister_window_class();
   std::fputs("Press any key to exit...\n", stderr);
   console_wait_key();
-  return 0;
+  return status;
 }
 
 int run_capture_mode(const Options& options) {

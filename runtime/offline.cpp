@@ -21,6 +21,18 @@ bool ensure_directory(const char* dir) {
   return false;
 }
 
+// Writes both sets; on failure one line with the cause (a full disk, a
+// directory that cannot be written). The pictures written before it are
+// whole (a broken one is removed) and stay.
+bool export_pictures(const char* dir) {
+  errno = 0;
+  if (texture_program_export(dir) && pattern_textures_export(dir)) return true;
+  const int cause = errno;
+  std::fprintf(stderr, "invite: cannot write the textures into %s%s%s\n", dir, cause ? ": " : "",
+               cause ? std::strerror(cause) : "");
+  return false;
+}
+
 }  // namespace
 
 int run_export_textures(const char* dir) {
@@ -34,8 +46,8 @@ int run_export_textures(const char* dir) {
   if (create_gl_window(640, 480, 32, true)) {
     if (!texture_program_init())
       std::fputs("invite: the texture program found no memory\n", stderr);
-    else if (!texture_program_export(dir) || !pattern_textures_export(dir))
-      std::fprintf(stderr, "invite: cannot write the textures into %s\n", dir);
+    else if (!export_pictures(dir))
+      ;  // said in its one line
     else
       status = 0;
     destroy_gl_window();

@@ -1,7 +1,12 @@
 #include "runtime/options.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+
+#include "music/music.h"
 
 namespace {
 
@@ -25,10 +30,13 @@ bool set_position(int* field, const char* text) {
   return *field >= 0;
 }
 
+// Numbers are digits only: no sign, no surrounding space.
+bool starts_with_digit(const char* text) { return std::isdigit(static_cast<unsigned char>(text[0])) != 0; }
+
 bool set_fps(Options* o, const char* text) {
   char* end = nullptr;
   long fps = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || fps < 1 || fps > 240) return false;
+  if (!starts_with_digit(text) || *end != '\0' || fps < 1 || fps > 240) return false;
   o->fps = static_cast<int>(fps);
   return true;
 }
@@ -70,6 +78,54 @@ const char* misplaced_option(const Options& o) {
   return nullptr;
 }
 
+// What a capture's OUT names: a file ending in .mp4 or .mkv, or a directory:
+// an existing one, or a name whose last part has no extension.
+bool known_capture_output(const char* out) {
+  size_t n = std::strlen(out);
+  auto ends_with = [&](const char* suffix) {
+    size_t k = std::strlen(suffix);
+    return n > k && std::strcmp(out + n - k, suffix) == 0;
+  };
+  if (ends_with(".mp4") || ends_with(".mkv")) return true;
+  struct stat st;
+  if (stat(out, &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  while (n > 1 && out[n - 1] == '/') --n;  // "frames/" names the directory frames
+  size_t part = n;
+  while (part > 0 && out[part - 1] != '/') --part;
+  const char* dot = static_cast<const char*>(std::memchr(out + part + 1, '.', n > part + 1 ? n - part - 1 : 0));
+  return dot == nullptr;
+}
+
+// Checks of the values against each other and the show, before anything
+// runs; one line naming the problem, or nothing.
+bool value_problem(const Options& o, FILE* errors) {
+  auto at = [](int p, char* text) { return std::snprintf(text, 16, "%d:%02d", p >> 6, p & 63), text; };
+  char a[16], b[16], end[16];
+  at(kShowEndPosition, end);
+  if (o.mode == RunMode::capture && !known_capture_output(o.output)) {
+    std::fprintf(errors,
+                 "invite: --capture %s: unknown kind of output; give a directory (a name without an extension, "
+                 "or an existing directory), a .mp4 or a .mkv file\n",
+                 o.output);
+    return true;
+  }
+  if (o.from_position >= kShowEndPosition) {
+    std::fprintf(errors, "invite: --from %s lies at or past the show's end at %s\n", at(o.from_position, a), end);
+    return true;
+  }
+  if (o.to_position > kShowEndPosition) {
+    std::fprintf(errors, "invite: --to %s lies past the show's end at %s\n", at(o.to_position, a), end);
+    return true;
+  }
+  const int from = o.from_position < 0 ? 0 : o.from_position;
+  if (o.mode == RunMode::capture && o.to_position >= 0 && o.to_position <= from) {
+    std::fprintf(errors, "invite: --to %s does not come after --from %s: nothing to capture\n",
+                 at(o.to_position, a), at(from, b));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 const char* usage_text() {
@@ -97,10 +153,10 @@ int parse_song_position(const char* text) {
   if (!text) return -1;
   char* end = nullptr;
   long order = std::strtol(text, &end, 10);
-  if (end == text || *end != ':' || text[0] == '-' || text[0] == '+') return -1;
+  if (!starts_with_digit(text) || *end != ':') return -1;
   const char* row_text = end + 1;
   long row = std::strtol(row_text, &end, 10);
-  if (end == row_text || *end != '\0' || row_text[0] == '-' || row_text[0] == '+') return -1;
+  if (!starts_with_digit(row_text) || *end != '\0') return -1;
   if (order < 0 || order > 255 || row < 0 || row > 63) return -1;
   return static_cast<int>(order * 64 + row);
 }
@@ -122,5 +178,6 @@ int parse_options(int argc, const char* const* argv, Options* options, FILE* err
   }
   if (options->mode == RunMode::help) return 0;
   if (const char* misplaced = misplaced_option(*options)) return fail(errors, "not taken by this mode", misplaced);
+  if (value_problem(*options, errors)) return 2;
   return 0;
 }

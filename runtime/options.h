@@ -27,11 +27,13 @@ struct Options {
 
 // Fills `options` from argv. 0 on success; 2 after writing the reason and the
 // usage to `errors` (an unknown or malformed argument, a missing value, two
-// modes at once, or an option the mode does not take).
+// modes at once, or an option the mode does not take), or after one line
+// naming a value the run could not use: a capture OUT of an unknown kind, a
+// --from or --to past the show's end, a --to not after --from.
 int parse_options(int argc, const char* const* argv, Options* options, FILE* errors);
 
-// "ORDER:ROW" as a SongPosition (order * 64 + row, order 0..255, row 0..63);
-// -1 when malformed.
+// "ORDER:ROW" as a SongPosition (order * 64 + row, order 0..255, row 0..63),
+// digits only; -1 when malformed.
 int parse_song_position(const char* text);
 
 // The usage text, one line per option: "  --name VALUE" from column 2 (4 for

@@ -15,6 +15,30 @@
 namespace {
 
 int quit_flag = 0;
+RunEnd last_end = RunEnd::startup_failed;
+int last_position = -1;
+
+// The music counts as playing as soon as player_start has rendered its ring,
+// so this wait is short; it is bounded all the same and hears quit requests
+// (Escape, a closed window, SIGTERM), so that no module can hold the run.
+constexpr int kMusicStartWaitMs = 5000;
+
+// True once the music plays or a quit was requested; false after the bound.
+bool wait_for_music() {
+  for (int waited = 0; !music_is_playing(); ++waited) {
+    if (waited >= kMusicStartWaitMs) return false;
+    pump_messages();
+    if (quit_requested()) return true;
+    sleep_us(1000);
+  }
+  return true;
+}
+
+// Ends the run with `end`: the status run_show returns.
+int ended(RunEnd end) {
+  last_end = end;
+  return end == RunEnd::startup_failed ? 1 : 0;
+}
 
 constexpr int kWidth = 640, kHeight = 480, kColourBits = 32;
 
@@ -23,6 +47,7 @@ void run_frame(const FrameDriver& driver, const Timeline* timeline, int* cursor,
   stamp_frame_start();
   select_frame();
   const int position = song_position();  // read once for the whole frame
+  last_position = position;
   *cursor = timeline_advance(timeline, *cursor, position);
   const Scene& scene = timeline->scenes[*cursor];
   const double target = driver.target();
@@ -48,15 +73,24 @@ void request_quit() { quit_flag = 1; }
 int quit_requested() { return quit_flag; }
 void clear_quit_request() { quit_flag = 0; }
 
+RunEnd run_end() { return last_end; }
+int run_last_position() { return last_position; }
+
 int run_show(const RunSettings& settings) {
+  last_end = RunEnd::startup_failed;
+  last_position = -1;
   init_sequence_reset();
-  if (!arena_init(kArenaSize)) return 0;
+  if (!arena_init(kArenaSize)) {
+    std::fputs("invite: out of memory\n", stderr);
+    return ended(RunEnd::startup_failed);
+  }
   const InitTable* init_table =
       settings.init_routines ? build_init_table_from(settings.init_routines) : build_init_table();
   const Timeline* timeline = init_table ? parse_timeline() : nullptr;
   if (!timeline) {
     arena_release();
-    return 0;
+    std::fputs("invite: out of memory\n", stderr);
+    return ended(RunEnd::startup_failed);
   }
 
   const int fullscreen = settings.fullscreen_answer >= 0
@@ -65,7 +99,7 @@ int run_show(const RunSettings& settings) {
   const FrameDriver& driver = settings.frame_driver ? *settings.frame_driver : live_frame_driver;
   if (!create_gl_window(kWidth, kHeight, kColourBits, settings.hidden_window)) {
     arena_release();
-    return 0;
+    return ended(RunEnd::startup_failed);
   }
   set_fullscreen(fullscreen);
 
@@ -74,7 +108,7 @@ int run_show(const RunSettings& settings) {
     if (quit_requested()) {
       arena_release();
       destroy_gl_window();
-      return 0;
+      return ended(RunEnd::quit);
     }
     select_frame();
     int done = init_step(init_table);
@@ -84,7 +118,7 @@ int run_show(const RunSettings& settings) {
       char message[64];
       std::snprintf(message, sizeof message, "Init routine %d failed\n", k);
       show_error_box(message, nullptr);
-      return 0;
+      return ended(RunEnd::startup_failed);
     }
     glFlush();
     swap_buffers();
@@ -95,28 +129,44 @@ int run_show(const RunSettings& settings) {
   if (quit_requested()) {
     arena_release();
     destroy_gl_window();
-    return 0;
+    return ended(RunEnd::quit);
   }
 
   // The music is the clock: time 0 is the moment it is first seen playing.
   // It is started as designed; a start that fails (no memory for the
   // playback buffers) ends the run instead of waiting forever.
-  if (!music_start()) {
+  if (!music_start() || !wait_for_music()) {
+    std::fputs("invite: the music does not start playing\n", stderr);
     music_shutdown();
     arena_release();
     destroy_gl_window();
-    return 0;
+    return ended(RunEnd::startup_failed);
   }
-  while (!music_is_playing()) sleep_us(1000);
   clock_reset_base();
   driver.start();
   double previous_target = driver.target();
 
+  // The show ends at the Timeline's closing entry, or earlier when the
+  // module ends first: past its end the song starts over, and the Timeline
+  // would wait for a position that does not come.
   int cursor = 0;
+  RunEnd end = RunEnd::quit;
   if (!quit_requested()) {
-    while (timeline->scenes[cursor].handler_count > 0) {
+    for (;;) {
+      if (timeline->scenes[cursor].handler_count == 0) {
+        end = RunEnd::show_end;
+        break;
+      }
+      if (music_has_ended()) {
+        end = RunEnd::module_end;
+        break;
+      }
       run_frame(driver, timeline, &cursor, &previous_target);
-      if (quit_requested() || (driver.done && driver.done())) break;
+      if (quit_requested()) break;
+      if (driver.done && driver.done()) {
+        end = RunEnd::driver_done;
+        break;
+      }
     }
   }
 
@@ -124,5 +174,5 @@ int run_show(const RunSettings& settings) {
   pacing_release();
   arena_release();
   destroy_gl_window();
-  return 0;
+  return ended(end);
 }

@@ -30,8 +30,23 @@ struct RunSettings {
   bool hidden_window = false;
 };
 
-// The whole show; 0 on every path.
+// The whole show. 0 when it ran (to its end, to the module's end, to the
+// frame driver's end or to a quit request); 1 when it could not start (no
+// memory, no window, a failing init routine, music that does not start),
+// after the reason has gone to stderr.
 int run_show(const RunSettings& settings);
+
+// How the last run_show ended.
+enum class RunEnd {
+  startup_failed,  // nothing was shown
+  quit,            // a quit request: Escape, a closed window, a signal
+  show_end,        // the Timeline's closing entry
+  module_end,      // the module ended before the show did
+  driver_done,     // the frame driver ended it (a capture's end or failure)
+};
+RunEnd run_end();
+// The SongPosition the last frame was drawn at; -1 before the first frame.
+int run_last_position();
 
 // Ends the run at its next check (the init loop, the end of a frame). Never
 // cleared again within a run.

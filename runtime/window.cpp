@@ -288,10 +288,15 @@ int translate_key(int virtual_key) {
 
 int ask_yes_no(const char* text, const char* caption) {
   // Asked again until it is answered, as a box closed without a choice is
-  // not an answer.
+  // not an answer; a quit request (SIGTERM) meanwhile ends the asking, and
+  // the run ends at its first check.
   int answer;
-  while ((answer = dialog_yes_no(text, caption ? caption : show_text::kCaption)) == -1) host_sleep_ms(1);
-  if (answer == -2) std::fprintf(stderr, "invite: cannot show the question (%s); playing in a window\n", video_error());
+  while ((answer = dialog_yes_no(text, caption ? caption : show_text::kCaption)) == -1) {
+    pump_messages();
+    if (quit_requested()) return 0;
+    host_sleep_ms(1);
+  }
+  if (answer == -2) std::fprintf(stderr, "invite: cannot show the question (%s); playing in a window\n", dialog_failure());
   return answer == 1 ? 1 : 0;
 }
 

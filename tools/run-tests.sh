@@ -16,8 +16,16 @@ run_suite() {
 }
 
 run_suite build
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" \
-  UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DINVITE_SANITIZE=ON -DINVITE_BENCH=OFF
+
+# The sanitizer build's tests keep the graphics libraries loaded to the end
+# (tests/CMakeLists.txt, tools/keep_libraries_loaded.c) so that the leak
+# checker can name them and tools/lsan.supp applies.
+run_suite build-asan -DINVITE_SANITIZE=ON -DINVITE_BENCH=OFF
+# The whole show, captured with every check on, ends with status 0.
+whole=$(mktemp -d)
+LD_PRELOAD="$PWD/build-asan/tests/libkeep_libraries_loaded.so" ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" build-asan/invite --capture "$whole/frames" --fps 1
+rm -rf "$whole"
 
 # The threads that share the music (the output thread and the main thread,
 # the SDL audio callback) under ThreadSanitizer.

@@ -117,12 +117,14 @@ TEST_F(Music, SilentOutputPlaysWithTheClock) {
   music_use_silent_output();
   ASSERT_EQ(music_init_from_image(image.data(), nullptr), 1);
   ASSERT_EQ(music_start(), 1);
-  const int first = music_is_playing();
+  EXPECT_EQ(music_is_playing(), 1);
+  const int first = player_time(music_song());
   // Block 0: one 882-frame tick, 882 x (1/44100 as a float) x 1000 = 19.99...
   // truncated to 19 ms, and 2 frames counted as 0 ms.
   EXPECT_EQ(first, 19);
-  for (int k = 0; k < 100 && music_is_playing() < 300; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_GE(music_is_playing(), 300) << "the position moves with the clock";
+  for (int k = 0; k < 100 && player_time(music_song()) < 300; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GE(player_time(music_song()), 300) << "the position moves with the clock";
 }
 
 TEST_F(Music, WithoutASongTheControlsFollowTheClock) {

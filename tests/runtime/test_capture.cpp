@@ -130,14 +130,8 @@ TEST(Capture, WholeShowEndsAtTheClosingEntry) {
   EXPECT_FALSE(exists(frame_name(dir, 206)));
 }
 
-// The show's executable, run from a shell. When the window system shuts down
-// at the end it unloads its libraries, and the leak checker of a sanitizer
-// build can then no longer tell their allocations from ours, so it is left
-// out of these child processes; the in-process tests keep it.
-std::string invite_command(const std::string& arguments) {
-  return "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" '" + std::string(INVITE_BINARY) + "' " +
-         arguments;
-}
+// The show's executable, run from a shell.
+std::string invite_command(const std::string& arguments) { return "'" + std::string(INVITE_BINARY) + "' " + arguments; }
 
 // Runs the show's executable with `arguments`; its exit status.
 int run_invite(const std::string& arguments) {

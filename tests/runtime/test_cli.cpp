@@ -18,10 +18,7 @@ struct Outcome {
 // Runs the executable under `environment` (shell assignments) with
 // `arguments`; stdin is not a terminal, so the final key wait is skipped.
 Outcome run(const std::string& environment, const std::string& arguments) {
-  // The leak checker of a sanitizer build cannot name the libraries the
-  // window system unloads at exit; it is left out of these child processes.
-  std::string command = environment + " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" '" +
-                        INVITE_BINARY + "' " + arguments + " 2>&1 >/dev/null </dev/null";
+  std::string command = environment + " '" + INVITE_BINARY + "' " + arguments + " 2>&1 >/dev/null </dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   Outcome outcome{-1, ""};
   if (!pipe) return outcome;
@@ -45,9 +42,9 @@ TEST(CommandLine, EndingsAndMessages) {
   const Case cases[] = {
       {"help", "", "--help", 0, {}},
       {"unknown argument", "", "--nonsense", 2, {"unknown argument: --nonsense", "usage: invite"}},
-      {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--windowed", 0,
+      {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--windowed", 1,
        {"CreateWindow() failed.\n", "no display", "Press any key to exit...\n"}},
-      {"no sound device", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=none-such", "--windowed", 0,
+      {"no sound device", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=none-such", "--windowed", 1,
        {"Run with --no-sound", "Init routine 0 failed\n", "Press any key to exit...\n"}},
       {"a module file that is not there", "", "--module '" + missing + "' --wav /dev/null", 1, {missing}},
   };

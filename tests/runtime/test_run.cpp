@@ -91,7 +91,7 @@ TEST_F(Run, FailingRoutineIsReportedWithItsIndex) {
   settings.fullscreen_answer = 0;
   settings.init_routines = list;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run_show(settings), 0);
+  EXPECT_EQ(run_show(settings), 1) << "a show that never started is not a success";
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("Init routine 2 failed\n"), std::string::npos) << errors;
   EXPECT_EQ(routine_calls[3], 0);

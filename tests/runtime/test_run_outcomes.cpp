@@ -1,0 +1,318 @@
+// How runs end and what they leave: the module's end, quit requests at any
+// tempo, exit statuses, and the one line a failed job prints with no
+// half-written output left behind. Whole command lines run the show's
+// executable on small generated modules; a full disk is a tiny tmpfs in a
+// private mount namespace.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "music/music.h"
+#include "music/player.h"
+#include "music/wav_render.h"
+#include "runtime/arena.h"
+#include "runtime/capture_writer.h"
+#include "music/xm_fixture.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string errors;
+};
+
+// Runs `command` through the shell with stderr captured; stdout and stdin
+// are not terminals, so no progress line and no final key wait.
+Outcome shell(const std::string& command) {
+  FILE* pipe = popen((command + " 2>&1 >/dev/null </dev/null").c_str(), "r");
+  Outcome outcome{-1, ""};
+  if (!pipe) return outcome;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) outcome.errors += buffer;
+  int status = pclose(pipe);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+// The show's executable with `arguments`, ended with SIGKILL after
+// `seconds` (status 137), so that a run that never ends fails instead of
+// hanging the suite.
+std::string invite(const std::string& arguments, int seconds = 120) {
+  return "timeout -s KILL " + std::to_string(seconds) + " '" + INVITE_BINARY + "' " + arguments;
+}
+
+// The same, sent SIGTERM after 3 s and SIGKILL 20 s later if it does not
+// end; its own exit status.
+std::string invite_terminated(const std::string& arguments) {
+  return "timeout --preserve-status -k 20 3 '" + std::string(INVITE_BINARY) + "' " + arguments;
+}
+
+std::string scratch(const char* name) {
+  std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/invite-outcome-" + name +
+                     "-" + std::to_string(getpid());
+  (void)std::system(("rm -rf '" + path + "'").c_str());
+  return path;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+long file_size(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+int count_frames(const std::string& dir) {
+  int k = 0;
+  char name[32];
+  for (;; ++k) {
+    std::snprintf(name, sizeof name, "/frame_%06d.png", k);
+    if (!exists(dir + name)) return k;
+  }
+}
+
+int line_count(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A silent module of `orders` orders of one 64-row pattern.
+XmModule plain_module(int orders, int speed, int bpm) {
+  XmModule m;
+  m.speed = speed;
+  m.bpm = bpm;
+  m.orders.assign(static_cast<size_t>(orders), 0);
+  return m;
+}
+
+// The module's bytes with a header BPM written as stored, past what the
+// writer (and a tracker) would set: the 16-bit value at offset 78.
+std::vector<uint8_t> with_header_bpm(std::vector<uint8_t> bytes, int bpm) {
+  bytes[78] = static_cast<uint8_t>(bpm);
+  bytes[79] = static_cast<uint8_t>(bpm >> 8);
+  return bytes;
+}
+
+struct Modules {
+  // 2 orders at speed 1, BPM 125: 128 rows of 882 frames, 2.56 s; it
+  // passes its last order at frame 112896, in block 127 of 884 frames.
+  std::string short_one = scratch("short") + ".xm";
+  // Ticks of 36 frames, shorter than a millisecond, for 30 orders at speed
+  // 31 (about 50 s; minutes where the tempo is held to 255).
+  std::string fast = scratch("fast") + ".xm";
+  Modules() {
+    write_file(short_one, xm_build(plain_module(2, 1, 125)));
+    write_file(fast, with_header_bpm(xm_build(plain_module(30, 31, 255)), 3000));
+  }
+};
+
+const Modules& modules() {
+  static Modules m;
+  return m;
+}
+
+// Every render stops where the module ends when that comes before the show's
+// end (or --to) and says so; it used to play on from the restart position
+// for ever, as the scene script waited for a position that never came.
+TEST(RunOutcomes, EveryRenderStopsAtTheModulesEnd) {
+  const std::string module = "--module '" + modules().short_one + "'";
+  const std::string live_env = "SDL_VIDEODRIVER=offscreen ";
+  const std::string dir = scratch("ended"), dir_to = scratch("ended-to"), dir_late = scratch("ended-late");
+  const std::string wav = scratch("ended") + ".wav";
+  struct Case {
+    const char* what;
+    std::string command;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"live", live_env + invite(module + " --windowed --no-sound"), 0, "the module ended at 1:"},
+      {"capture", invite(module + " --capture '" + dir + "' --fps 10"), 0, "; the module ended at 1:"},
+      {"capture with --to", invite(module + " --capture '" + dir_to + "' --fps 10 --to 20:0"), 0, "before 20:00"},
+      {"capture from past the end", invite(module + " --capture '" + dir_late + "' --from 5:0"), 1,
+       "before the stretch asked for"},
+      {"wav", invite(module + " --wav '" + wav + "'"), 0, "the module ended at 1:63, before 30:00"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = shell(c.command);
+    EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.errors;
+    EXPECT_NE(o.errors.find(c.says), std::string::npos) << c.what << ": " << o.errors;
+  }
+  // 2.56 s at 10 frames a second, each with its 4410 frames of sound.
+  const int frames = count_frames(dir);
+  EXPECT_GE(frames, 24);
+  EXPECT_LE(frames, 26);
+  EXPECT_EQ(file_size(dir + "/soundtrack.wav"), 44 + frames * 4410L * 4);
+  EXPECT_FALSE(exists(dir_late)) << "a capture of no frame leaves nothing";
+  // The blocks up to the one in which the module ends: 128 of 884 frames.
+  EXPECT_EQ(file_size(wav), 44 + 128L * 884 * 4);
+}
+
+// A tick shorter than a millisecond added nothing to the song time, so the
+// music never looked started: the run spun without hearing SIGTERM.
+TEST(RunOutcomes, AnyTempoStartsAndHearsQuitRequests) {
+  const std::string module = "--module '" + modules().fast + "'";
+  const std::string dir = scratch("fast-capture"), long_dir = scratch("quit-capture");
+  struct Case {
+    const char* what;
+    std::string command;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"capture", invite(module + " --capture '" + dir + "' --to 0:8", 60), 0, "capture: "},
+      // SIGTERM after 3 s; SIGKILL 20 s later if it is not heard.
+      {"live, SIGTERM", "SDL_VIDEODRIVER=offscreen " + invite_terminated(module + " --windowed --no-sound"), 0, ""},
+      {"capture, SIGTERM", invite_terminated("--capture '" + long_dir + "'"), 1, "stopped by a quit request; the "},
+  };
+  for (const Case& c : cases) {
+    Outcome o = shell(c.command);
+    EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.errors;
+    EXPECT_NE(o.errors.find(c.says), std::string::npos) << c.what << ": " << o.errors;
+  }
+  EXPECT_GT(count_frames(dir), 0);
+  EXPECT_GT(count_frames(long_dir), 0) << "the frames of a capture cut short are kept";
+}
+
+TEST(RunOutcomes, TheMusicPlaysAtTicksShorterThanAMillisecond) {
+  ASSERT_EQ(arena_init(kArenaSize), 1);
+  music_use_virtual_output(nullptr);
+  std::vector<uint8_t> image = xm_image(xm_build(plain_module(2, 1, 125)));
+  ASSERT_EQ(music_init_from_image(image.data(), nullptr), 1);
+  music_song()->default_bpm = 3000;  // past what the loader lets a module set
+  ASSERT_EQ(music_start(), 1);
+  EXPECT_NE(music_is_playing(), 0);
+  EXPECT_EQ(music_has_ended(), 0);
+  music_shutdown();
+  arena_release();
+}
+
+// `unshare` gives a private mount namespace in which a tiny tmpfs stands for
+// a full disk; what is left on it goes to `listing` before the namespace
+// goes, or what `after` writes there.
+std::string on_full_disk(const std::string& mount, const std::string& command, const std::string& listing,
+                         const std::string& after = "") {
+  const std::string script = listing + ".sh";
+  std::ofstream(script) << "mount -t tmpfs -o size=1m tmpfs '" << mount << "' || exit 99\n"
+                        << command << "\ns=$?\n"
+                        << (after.empty() ? "ls -A '" + mount + "' > '" + listing + "'"
+                                          : after)
+                        << "\nexit $s\n";
+  return "unshare -rm sh '" + script + "'";
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A failed job says why in one line and removes what it half wrote, or
+// keeps what is whole (frames from 0) and names it in that line.
+TEST(RunOutcomes, AFailedJobNamesItsCauseOnceAndLeavesNothingHalfWritten) {
+  if (shell("unshare -rm true").status != 0) GTEST_SKIP() << "no private mount namespace here";
+  const std::string mount = scratch("disk");
+  ASSERT_EQ(mkdir(mount.c_str(), 0777), 0);
+  const std::string listing = scratch("listing");
+  // An encoder that takes two frames, complains and gives up.
+  const std::string bin = scratch("fake-encoder");
+  ASSERT_EQ(mkdir(bin.c_str(), 0777), 0);
+  std::ofstream(bin + "/ffmpeg") << "#!/bin/sh\nhead -c 2457600 > /dev/null\necho 'encoder gave up' >&2\nexit 3\n";
+  ASSERT_EQ(chmod((bin + "/ffmpeg").c_str(), 0755), 0);
+  const std::string m = mount + "/";
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string says;
+    std::vector<std::string> left;  // what ls -A lists afterwards
+  };
+  const Case cases[] = {
+      {"wav", invite("--wav '" + m + "a.wav'"), "a.wav: No space left on device", {}},
+      {"textures", invite("--export-textures '" + m + "out'"),
+       "cannot write the textures into " + m + "out: No space left on device", {"out"}},
+      {"video", invite("--capture '" + m + "v.mkv' --to 2:0"), "No space left on device; nothing was kept", {}},
+      {"failing encoder", "PATH='" + bin + ":/usr/bin:/bin' " + invite("--capture '" + m + "v.mp4' --to 1:0"),
+       "failed with status 3: encoder gave up; nothing was kept", {}},
+  };
+  for (const Case& c : cases) {
+    Outcome o = shell(on_full_disk(mount, c.command, listing));
+    EXPECT_EQ(o.status, 1) << c.what << "\n" << o.errors;
+    EXPECT_NE(o.errors.find(c.says), std::string::npos) << c.what << ": " << o.errors;
+    EXPECT_EQ(line_count(o.errors), 1) << c.what << ": " << o.errors;
+    std::string left = read_text(listing);
+    for (const std::string& name : c.left) EXPECT_NE(left.find(name), std::string::npos) << c.what << ": " << left;
+    if (c.left.empty()) {
+      EXPECT_EQ(left, "") << c.what;
+    }
+  }
+
+  // Frames: the whole ones from frame 0 are kept, named and counted right.
+  const std::string count_files = "ls '" + m + "out' | grep -c frame_ > '" + listing + "'";
+  Outcome o = shell(on_full_disk(mount, invite("--capture '" + m + "out' --to 2:0"), listing, count_files));
+  EXPECT_EQ(o.status, 1) << o.errors;
+  EXPECT_EQ(line_count(o.errors), 1) << o.errors;
+  EXPECT_NE(o.errors.find("No space left on device; frames 0 to "), std::string::npos) << o.errors;
+  size_t at = o.errors.find("frames 0 to ");
+  ASSERT_NE(at, std::string::npos);
+  const int last = std::atoi(o.errors.c_str() + at + 12);
+  EXPECT_EQ(std::atoi(read_text(listing).c_str()), last + 1) << o.errors;
+}
+
+TEST(RunOutcomes, AWindowThatCannotBeMadeIsTheCaptureFailure) {
+  const std::string dir = scratch("no-window");
+  Outcome o = shell("SDL_VIDEODRIVER=nosuch " + invite("--capture '" + dir + "' --to 0:8"));
+  EXPECT_EQ(o.status, 1) << o.errors;
+  EXPECT_NE(o.errors.find("CreateWindow() failed.\n"), std::string::npos) << o.errors;
+  EXPECT_EQ(o.errors.find("no frame"), std::string::npos) << o.errors;
+  EXPECT_FALSE(exists(dir)) << "no empty soundtrack is left behind";
+}
+
+// The capture writer counts the soundtrack in 64 bits and refuses, before
+// writing, what the WAV sizes cannot count (it used to wrap past 4 GiB).
+TEST(RunOutcomes, ASoundtrackPastTheWavLimitIsRefusedBeforeItIsWritten) {
+  const std::string dir = scratch("wav-limit");
+  char error[256];
+  CaptureWriter* w = capture_writer_open(dir.c_str(), 30, error, sizeof error);
+  ASSERT_NE(w, nullptr) << error;
+  const int16_t frame[2] = {1, -1};
+  EXPECT_TRUE(capture_writer_audio(w, frame, 1));
+  // 2^30 frames are 4 GiB of samples: refused before a byte of them is read.
+  EXPECT_FALSE(capture_writer_audio(w, frame, 1 << 30));
+  EXPECT_FALSE(capture_writer_close(w, error, sizeof error));
+  EXPECT_NE(std::string(error).find("4 GiB"), std::string::npos) << error;
+  EXPECT_FALSE(exists(dir + "/soundtrack.wav")) << "no frame was written";
+}
+
+// The longest song the format allows at its slowest (256 orders of 256 rows,
+// speed 31, BPM 32) is about 28 GB of sound: refused at once, before the file
+// is opened, where it used to be rendered to the size limit and kept.
+TEST(RunOutcomes, AWavPastTheFormatsLimitIsRefusedBeforeItIsOpened) {
+  XmModule m = plain_module(256, 31, 32);
+  m.patterns[0].rows = 256;
+  std::vector<uint8_t> bytes = xm_build(m);
+  ASSERT_TRUE(xm_open_virtual_output());
+  Song* song = xm_load(bytes);
+  ASSERT_NE(song, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(wav_render(song, "/dev/null", -1), 1);
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors, "/dev/null: the soundtrack would pass the 4 GiB size limit of the WAV format\n");
+  song_free(song);
+  player_close_output();
+}
+
+}  // namespace
