@@ -1,5 +1,5 @@
 // The loader on bad input: every prefix of a fixture module and a few
-// thousand seeded corruptions of it load or are rejected without a fault;
+// thousand seeded corruptions of it load or are refused without a fault;
 // what loads is played for a while. Meant to run under AddressSanitizer and
 // UndefinedBehaviorSanitizer (INVITE_SANITIZE), where a stray read fails.
 #include <gtest/gtest.h>
@@ -81,12 +81,17 @@ struct Lcg {
   }
 };
 
-TEST(SongBadInput, EveryPrefixIsRejected) {
-  const std::vector<uint8_t> whole = xm_build(fixture());
+// A module cut anywhere loads as far as it goes, and plays, once it holds
+// what its header promises (the fixed fields, the orders, 4 bytes for each
+// pattern and instrument); a shorter one is refused.
+TEST(SongBadInput, EveryPrefixLoadsAndPlaysOrIsRefused) {
+  const XmModule m = fixture();
+  const std::vector<uint8_t> whole = xm_build(m);
   ASSERT_TRUE(load_and_play(whole));
+  const size_t promise = 80 + m.orders.size() + 4 * (m.patterns.size() + m.instruments.size());
   for (size_t n = 0; n < whole.size(); ++n) {
     std::vector<uint8_t> prefix(whole.begin(), whole.begin() + static_cast<long>(n));
-    ASSERT_FALSE(load_and_play(prefix)) << "a module cut after " << n << " of " << whole.size() << " bytes";
+    ASSERT_EQ(load_and_play(prefix), n >= promise) << "a module cut after " << n << " of " << whole.size() << " bytes";
   }
   player_close_output();
 }
