@@ -2,7 +2,7 @@
 // accepts, on the same bytes. A measuring tool for the build machine only:
 // libopenmpt is the oracle here and never a part of the show.
 //
-//   xm_acceptance [--truncations N] [--verbose] MODULE.xm...
+//   xm_acceptance [--truncations N] [--verbose] [--check] MODULE.xm...
 //
 // For every module it makes N truncations in all (spread evenly over the
 // modules, at evenly spaced lengths) and a set of size variants that real
@@ -12,7 +12,11 @@
 // last sample that runs past the end of the file, and header counts at and
 // past what plays. It prints one line per kind of damage: how many load here
 // and how many load in libopenmpt (as an XM, not as another format it
-// guesses), and with --verbose every input where the two disagree.
+// guesses), and with --verbose every input where the two disagree. A
+// generated module (the fixtures' busy song) is always among the modules.
+// With --check it exits 1 when the two disagree anywhere but on purpose:
+// modules of 33 to 127 channels, which libopenmpt loads and the mixer, with
+// its 32 voices a side, cannot play.
 #include <libopenmpt/libopenmpt.h>
 
 #include <cstdint>
@@ -56,6 +60,7 @@ struct Tally {
 };
 
 bool verbose = false;
+int unexpected = 0;  // disagreements that are not on purpose
 
 void count(Tally& t, const Bytes& b, const std::string& name) {
   bool a = ours(b), o = theirs(b);
@@ -63,6 +68,8 @@ void count(Tally& t, const Bytes& b, const std::string& name) {
   t.ours += a;
   t.theirs += o;
   t.both += a && o;
+  const bool on_purpose = !a && o && std::strstr(song_load_error(), "channels (1 to 32 are played)");
+  if (a != o && !on_purpose) unexpected++;
   if (verbose && (a != o || t.what[0] == 'w'))
     std::printf("  %-28s %s: ours %s, libopenmpt %s%s%s\n", t.what, name.c_str(), a ? "loads" : "refuses",
                 o ? "loads" : "refuses", a ? "" : " -- ", a ? "" : song_load_error());
@@ -100,16 +107,19 @@ std::vector<size_t> cell_starts(const Bytes& b, const XmPatternAt& p) {
 
 int main(int argc, char** argv) {
   int truncations = 1000;
+  bool check = false;
   std::vector<std::string> files;
   for (int k = 1; k < argc; ++k) {
     if (!std::strcmp(argv[k], "--verbose")) verbose = true;
+    else if (!std::strcmp(argv[k], "--check")) check = true;
     else if (!std::strcmp(argv[k], "--truncations") && k + 1 < argc) truncations = std::atoi(argv[++k]);
     else files.push_back(argv[k]);
   }
-  if (files.empty()) {
-    std::fprintf(stderr, "usage: xm_acceptance [--truncations N] [--verbose] MODULE.xm...\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: xm_acceptance [--truncations N] [--verbose] [--check] MODULE.xm...\n");
     return 2;
   }
+  files.push_back("");  // the generated module
   enum {
     kWhole,
     kTruncated,
@@ -135,16 +145,21 @@ int main(int argc, char** argv) {
   };
   const int files_n = static_cast<int>(files.size());
   for (int f = 0; f < files_n; ++f) {
-    FILE* in = std::fopen(files[f].c_str(), "rb");
-    if (!in) {
-      std::fprintf(stderr, "xm_acceptance: cannot open %s\n", files[f].c_str());
-      return 1;
-    }
     Bytes whole;
-    int c;
-    while ((c = std::fgetc(in)) != EOF) whole.push_back(static_cast<uint8_t>(c));
-    std::fclose(in);
-    std::string base = files[f].substr(files[f].find_last_of('/') + 1);
+    std::string base = "generated busy song";
+    if (files[f].empty()) {
+      whole = xm_build(xm_busy_song());
+    } else {
+      FILE* in = std::fopen(files[f].c_str(), "rb");
+      if (!in) {
+        std::fprintf(stderr, "xm_acceptance: cannot open %s\n", files[f].c_str());
+        return 1;
+      }
+      int c;
+      while ((c = std::fgetc(in)) != EOF) whole.push_back(static_cast<uint8_t>(c));
+      std::fclose(in);
+      base = files[f].substr(files[f].find_last_of('/') + 1);
+    }
     count(t[kWhole], whole, base);
     // This module's share of the truncations, at evenly spaced lengths.
     const int share = truncations / files_n + (f < truncations % files_n ? 1 : 0);
@@ -241,5 +256,9 @@ int main(int argc, char** argv) {
   }
   std::printf("%-27s %7s %7s %11s %6s\n", "damage", "inputs", "ours", "libopenmpt", "both");
   for (const Tally& x : t) std::printf("%-27s %7d %7d %11d %6d\n", x.what, x.inputs, x.ours, x.theirs, x.both);
+  if (check && unexpected > 0) {
+    std::printf("%d inputs where the loader and libopenmpt disagree (run with --verbose to list them)\n", unexpected);
+    return 1;
+  }
   return 0;
 }
