@@ -18,7 +18,10 @@ constexpr int kXmIdLength = 17;
 constexpr int kHeaderFieldsEnd = 80;  // the fixed header fields end where the order table begins
 constexpr int kMaxOrders = 256;
 constexpr int kMaxPatterns = 256;     // order entries are bytes: patterns from 256 on never play
-constexpr int kMaxRows = 1024;        // more rows are cut here
+// The most rows the tracker the format comes from gives a pattern; the rows
+// beyond are cut (positions and the replayer's record of played rows count
+// rows in a byte).
+constexpr int kMaxRows = 256;
 constexpr int kMaxInstruments = 128;  // cells name instruments 1..128; the rest never play
 constexpr int kEmptyPatternRows = 64;  // slots named by the orders but not stored, and 0-row patterns
 constexpr int kPatternHeader = 9;      // the least a pattern header holds

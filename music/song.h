@@ -13,7 +13,7 @@
 // (patterns not there play empty, sample data not there is silence). Header
 // and pattern header sizes are followed; counts beyond what can play (orders
 // past 256, patterns past 256, instruments past 128, samples past 16 in an
-// instrument, rows past 1024) are cut, a pattern of 0 rows has 64, and the
+// instrument, rows past 256) are cut, a pattern of 0 rows has 64, and the
 // header's tempo and speed are clamped to BPM 32..255 and speed 1..31. Only a
 // wrong ID text, a file shorter than its header promises (the fixed fields,
 // the orders and 4 bytes for each pattern and instrument) and a channel count

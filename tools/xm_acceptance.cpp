@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
         {72, 129, "129 instruments"}, {72, 65535, "65535 instruments"}, {70, 65535, "65535 patterns"},
         {76, 0, "speed 0"},          {78, 0, "BPM 0"},             {78, 3000, "BPM 3000"},
         {l.patterns.empty() ? 0 : l.patterns[0].start + 5, 0, "a pattern of 0 rows"},
-        {l.patterns.empty() ? 0 : l.patterns[0].start + 5, 1025, "a pattern of 1025 rows"},
+        {l.patterns.empty() ? 0 : l.patterns[0].start + 5, 300, "a pattern of 300 rows"},
         {l.instruments.empty() ? 0 : l.instruments[0].start + 27, 17, "17 samples"},
     };
     for (const Field& field : fields) {

@@ -248,14 +248,15 @@ TEST(SongForgiving, CountsBeyondWhatPlaysAreCut) {
          EXPECT_EQ(s.patterns[0].rows, 64u);
          EXPECT_EQ(s.patterns[0].cells[0].note, 0);
        }},
-      {"a pattern of 1025 rows has 1024, its cells in place",
+      {"a pattern of 300 rows has 256, its cells in place",
        [](XmModule& m) {
-         m.patterns[2].rows = 1025;
-         xm_set(m.patterns[2], 2, 1000, 1, {50, 1, 0, 0, 0});
+         m.patterns[2].rows = 300;
+         xm_set(m.patterns[2], 2, 255, 1, {50, 1, 0, 0, 0});
+         xm_set(m.patterns[2], 2, 256, 0, {51, 1, 0, 0, 0});
        },
        [](const Song& s) {
-         EXPECT_EQ(s.patterns[2].rows, 1024u);
-         EXPECT_EQ(s.patterns[2].cells[1000 * 2 + 1].note, 50);
+         EXPECT_EQ(s.patterns[2].rows, 256u);
+         EXPECT_EQ(s.patterns[2].cells[255 * 2 + 1].note, 50);
        }},
       {"300 stored patterns: the 256 the orders can name are kept",
        [](XmModule& m) {
