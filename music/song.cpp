@@ -15,13 +15,24 @@ namespace {
 
 constexpr char kXmId[] = "Extended Module: ";  // 17 bytes, no terminator in the file
 constexpr int kXmIdLength = 17;
+constexpr int kHeaderFieldsEnd = 80;  // the fixed header fields end where the order table begins
 constexpr int kMaxOrders = 256;
-constexpr int kMaxPatterns = 256;
+constexpr int kMaxPatterns = 256;     // order entries are bytes: patterns from 256 on never play
+// The most rows the tracker the format comes from gives a pattern; the rows
+// beyond are cut (positions and the replayer's record of played rows count
+// rows in a byte).
 constexpr int kMaxRows = 256;
-constexpr int kMaxInstruments = 128;
-constexpr int kEmptyPatternRows = 64;  // slots named by the orders but not stored
+constexpr int kMaxInstruments = 128;  // cells name instruments 1..128; the rest never play
+constexpr int kEmptyPatternRows = 64;  // slots named by the orders but not stored, and 0-row patterns
+constexpr int kPatternHeader = 9;      // the least a pattern header holds
+constexpr int kInstrumentStart = 29;   // header size, name, type and sample count
+constexpr int kInstrumentHeader = 263;  // the whole instrument header, with its sample fields
 constexpr int kSampleHeaderSkip = 23;  // reserved byte and the name
 constexpr int kInstrumentNameSkip = 23;
+// The tempo and speed the format allows; header values outside are clamped,
+// as the tracker the format comes from does.
+constexpr int kMinBpm = 32, kMaxBpm = 255;
+constexpr int kMinSpeed = 1, kMaxSpeed = 31;
 // Values before body[0] that are allocated and zero: a forward loop that
 // starts at 0 may be entered a few 2^-32 short of its end, at position -1.
 constexpr int kBodyFrontPad = 8;
@@ -33,12 +44,13 @@ struct LoadState {
 
 LoadState load;
 
-// One open module: the handle, its size, and whether a read has failed.
+// One open module: the handle, its size, and whether a read ran into its end.
+// A module cut short loads as far as it goes: after the end every read
+// yields zeros, and each part checks `ended` to keep only what was there.
 struct Reader {
   StreamHandle* handle;
   int size;
-  bool failed;
-  long long body_bytes;  // stored sample bytes so far
+  bool ended;
 };
 
 bool fail(const char* format, ...) {
@@ -49,18 +61,19 @@ bool fail(const char* format, ...) {
   return false;
 }
 
-int remaining(Reader& r) { return r.size - stream_tell(r.handle); }
+int position(Reader& r) { return stream_tell(r.handle); }
+int remaining(Reader& r) { return r.size - position(r); }
 
-// Every read goes through here: a short read marks the module as cut short.
+// Every read goes through here: a short read marks the end of the module and
+// leaves zeros in what it could not fill.
 bool read_bytes(Reader& r, void* destination, int count) {
-  if (r.failed) return false;
   if (count <= 0) return true;
-  if (stream_read(r.handle, destination, count) != count) {
-    r.failed = true;
-    std::memset(destination, 0, static_cast<size_t>(count));
-    return false;
-  }
-  return true;
+  int got = r.ended ? 0 : stream_read(r.handle, destination, count);
+  if (got < 0) got = 0;
+  if (got == count) return true;
+  r.ended = true;
+  std::memset(static_cast<uint8_t*>(destination) + got, 0, static_cast<size_t>(count - got));
+  return false;
 }
 
 uint8_t read_u8(Reader& r) {
@@ -82,49 +95,61 @@ uint32_t read_u32(Reader& r) {
          static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
-void skip_bytes(Reader& r, int count) {
-  uint8_t scratch[32];
-  while (count > 0 && !r.failed) {
-    int n = count < static_cast<int>(sizeof scratch) ? count : static_cast<int>(sizeof scratch);
-    read_bytes(r, scratch, n);
-    count -= n;
-  }
-}
-
-// Seeks to an absolute offset that may lie anywhere (the stream clamps it).
+// Seeks to an absolute offset that may lie anywhere; at or past the end of
+// the module, what follows reads as missing.
 void seek_to(Reader& r, long long offset) {
   if (offset < 0) offset = 0;
-  if (offset > r.size) offset = r.size;
+  if (offset > r.size) {
+    offset = r.size;
+    r.ended = true;
+  }
   stream_seek(r.handle, static_cast<int>(offset), 0);
 }
 
-bool cut_short() { return fail("the data ends early"); }
+void skip_bytes(Reader& r, long long count) { seek_to(r, position(r) + count); }
 
-bool read_header(Song* song, Reader& r, int* pattern_count) {
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// What the header says, as stored (unsigned), before it is fitted to the Song.
+struct Header {
+  uint32_t size;
+  uint16_t song_length, restart, channels, patterns, instruments, flags, speed, bpm;
+};
+
+bool read_header(Song* song, Reader& r, Header& h) {
   stream_seek(r.handle, 60, 0);
-  uint32_t header_size = read_u32(r);
-  song->song_length = static_cast<int16_t>(read_u16(r));
-  song->restart_position = static_cast<int16_t>(read_u16(r));
-  song->channel_count = static_cast<int16_t>(read_u16(r));
-  *pattern_count = static_cast<int16_t>(read_u16(r));
-  song->instrument_count = static_cast<int16_t>(read_u16(r));
-  song->flags = read_u16(r);
-  song->default_speed = static_cast<int16_t>(read_u16(r));
-  song->default_bpm = static_cast<int16_t>(read_u16(r));
-  read_bytes(r, song->order_table, sizeof song->order_table);
-  if (r.failed) return cut_short();
-  if (song->channel_count < 1 || song->channel_count > kMaxChannels)
-    return fail("%d channels (1 to %d are played)", song->channel_count, kMaxChannels);
-  if (song->song_length < 1 || song->song_length > kMaxOrders)
-    return fail("song length %d (1 to %d)", song->song_length, kMaxOrders);
-  if (*pattern_count < 0 || *pattern_count > kMaxPatterns)
-    return fail("%d patterns (at most %d)", *pattern_count, kMaxPatterns);
-  if (song->instrument_count < 0 || song->instrument_count > kMaxInstruments)
-    return fail("%d instruments (at most %d)", song->instrument_count, kMaxInstruments);
+  h.size = read_u32(r);
+  h.song_length = read_u16(r);
+  h.restart = read_u16(r);
+  h.channels = read_u16(r);
+  h.patterns = read_u16(r);
+  h.instruments = read_u16(r);
+  h.flags = read_u16(r);
+  h.speed = read_u16(r);
+  h.bpm = read_u16(r);
+  if (r.ended) return fail("the data ends early");
+  // A file that cannot even hold the orders and the size fields of the
+  // patterns and instruments its header promises is not that module.
+  if (r.size < kHeaderFieldsEnd + h.song_length + 4LL * (h.patterns + h.instruments))
+    return fail("the data ends early");
+  if (h.channels < 1 || h.channels > kMaxChannels)
+    return fail("%u channels (1 to %d are played)", h.channels, kMaxChannels);
+  // The order table fills the rest of the header (256 entries in a header
+  // of 276 bytes); entries it does not hold, or that lie past the end, are 0.
+  long long table = h.size > 20 ? h.size - 20LL : 0;
+  read_bytes(r, song->order_table, static_cast<int>(table < kMaxOrders ? table : kMaxOrders));
+  r.ended = false;  // the orders may run to the end; what follows is checked on its own
+  // A song length of 0 plays the first order; beyond the table, the table.
+  song->song_length = static_cast<int16_t>(clamp(h.song_length, 1, kMaxOrders));
+  song->restart_position = static_cast<int16_t>(h.restart);
+  song->channel_count = static_cast<int16_t>(h.channels);
+  song->instrument_count = static_cast<int16_t>(h.instruments < kMaxInstruments ? h.instruments : kMaxInstruments);
+  song->flags = h.flags;
+  song->default_speed = static_cast<int16_t>(clamp(h.speed, kMinSpeed, kMaxSpeed));
+  song->default_bpm = static_cast<int16_t>(clamp(h.bpm, kMinBpm, kMaxBpm));
   // A restart position outside the song would play orders nobody checked.
-  if (song->restart_position < 0 || song->restart_position >= song->song_length)
-    song->restart_position = 0;
-  seek_to(r, 60LL + header_size);
+  if (h.restart >= song->song_length) song->restart_position = 0;
+  seek_to(r, 60LL + h.size);
   return true;
 }
 
@@ -153,40 +178,54 @@ void unpack_cells(const uint8_t* data, int size, PatternCell* cells, int count) 
   }
 }
 
+bool give_rows(Pattern& pattern, int rows, int channels) {
+  pattern.rows = static_cast<uint32_t>(rows);
+  pattern.cells = static_cast<PatternCell*>(std::calloc(static_cast<size_t>(rows * channels), sizeof(PatternCell)));
+  return pattern.cells != nullptr;
+}
+
+// Reads the stored patterns. One whose header is cut off, and every one after
+// it, is missing and plays as an empty pattern of 64 rows; one whose data is
+// cut off keeps the cells that are there. Patterns beyond the 256 the orders
+// can name are passed over.
 bool read_patterns(Song* song, Reader& r, int pattern_count) {
   int referenced = 0;
   for (int k = 0; k < song->song_length; ++k)
     if (song->order_table[k] >= referenced) referenced = song->order_table[k] + 1;
   song->referenced_patterns = referenced;
-  song->pattern_slots = pattern_count > referenced ? pattern_count : referenced;
+  const int kept = pattern_count < kMaxPatterns ? pattern_count : kMaxPatterns;
+  song->pattern_slots = kept > referenced ? kept : referenced;
   song->patterns = static_cast<Pattern*>(std::calloc(static_cast<size_t>(song->pattern_slots), sizeof(Pattern)));
   if (!song->patterns) return fail("out of memory");
   const int channels = song->channel_count;
-  for (int p = 0; p < pattern_count; ++p) {
-    read_u32(r);  // header length: the header is taken as 9 bytes
-    read_u8(r);   // packing type
+  for (int p = 0; p < pattern_count && !r.ended; ++p) {
+    long long start = position(r);
+    uint32_t header_length = read_u32(r);
+    read_u8(r);  // packing type
     int rows = read_u16(r);
     int packed_size = read_u16(r);
-    if (r.failed) return cut_short();
-    if (rows < 1 || rows > kMaxRows) return fail("pattern %d has %d rows (1 to %d)", p, rows, kMaxRows);
+    if (r.ended) break;
+    // The data follows the header, however long the header says it is.
+    if (header_length > kPatternHeader) seek_to(r, start + header_length);
+    if (p >= kMaxPatterns) {
+      skip_bytes(r, packed_size);
+      continue;
+    }
+    if (rows == 0) rows = kEmptyPatternRows;
+    if (rows > kMaxRows) rows = kMaxRows;
     Pattern& pattern = song->patterns[p];
-    pattern.rows = static_cast<uint32_t>(rows);
-    pattern.cells = static_cast<PatternCell*>(std::calloc(static_cast<size_t>(rows * channels), sizeof(PatternCell)));
-    if (!pattern.cells) return fail("out of memory");
+    if (!give_rows(pattern, rows, channels)) return fail("out of memory");
     if (packed_size == 0) continue;
     auto* packed = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(packed_size)));
     if (!packed) return fail("out of memory");
-    bool whole = read_bytes(r, packed, packed_size);
-    if (whole) unpack_cells(packed, packed_size, pattern.cells, rows * channels);
+    int present = packed_size < remaining(r) ? packed_size : remaining(r);
+    read_bytes(r, packed, packed_size);
+    unpack_cells(packed, present, pattern.cells, rows * channels);
     std::free(packed);
-    if (!whole) return cut_short();
   }
-  for (int p = pattern_count; p < referenced; ++p) {
-    song->patterns[p].rows = kEmptyPatternRows;
-    song->patterns[p].cells =
-        static_cast<PatternCell*>(std::calloc(static_cast<size_t>(kEmptyPatternRows * channels), sizeof(PatternCell)));
-    if (!song->patterns[p].cells) return fail("out of memory");
-  }
+  for (int p = 0; p < song->pattern_slots; ++p)
+    if (!song->patterns[p].cells && !give_rows(song->patterns[p], kEmptyPatternRows, channels))
+      return fail("out of memory");
   return true;
 }
 
@@ -233,6 +272,18 @@ void read_instrument_header(Instrument& ins, Reader& r) {
   limit_envelope(ins.panning_points, ins.panning_type, panning_marks);
 }
 
+// Fits a loop into the first `length` values: a loop that runs past them is
+// cut at their end; one that starts beyond them is dropped.
+void fit_loop(Sample& s) {
+  if (s.loop_start >= s.length) {
+    s.loop_start = 0;
+    s.loop_length = s.length;
+    s.loop_kind = kLoopNone;
+  } else if (static_cast<uint64_t>(s.loop_start) + s.loop_length > s.length) {
+    s.loop_length = s.length - s.loop_start;
+  }
+}
+
 // Reads one 40-byte sample header. Returns the body's stored size in bytes.
 uint32_t read_sample_header(Sample& s, Reader& r) {
   uint32_t stored_bytes = read_u32(r);
@@ -264,29 +315,33 @@ uint32_t read_sample_header(Sample& s, Reader& r) {
   s.panning = read_u8(r);
   s.relative_note = static_cast<int8_t>(read_u8(r));
   skip_bytes(r, kSampleHeaderSkip);
-  // A loop that runs past the sample is cut at its end; one that starts
-  // beyond it is dropped.
-  if (s.loop_start >= s.length) {
-    s.loop_start = 0;
-    s.loop_length = s.length;
-    s.loop_kind = kLoopNone;
-  } else if (static_cast<uint64_t>(s.loop_start) + s.loop_length > s.length) {
-    s.loop_length = s.length - s.loop_start;
-  }
+  fit_loop(s);
   if (s.volume > 64) s.volume = 64;
   return stored_bytes;
 }
 
 // Loads sample j of instrument i: offered to the synthesis callback first,
 // read from the stream otherwise; 8-bit values widened, deltas undone, the
-// guard value set.
+// guard value set. A body that runs past the end of the module keeps the
+// values that are there: the sample ends where the data ends, and a loop
+// that does not fit in what is left is dropped, so the rest is silence.
 bool read_sample_body(Song* song, Reader& r, Sample& s, uint32_t stored_bytes, int i, int j) {
+  if (stored_bytes > static_cast<uint32_t>(remaining(r))) {
+    uint32_t present = static_cast<uint32_t>(remaining(r)) / (s.bits / 8);
+    if (s.loop_kind != kLoopNone && static_cast<uint64_t>(s.loop_start) + s.loop_length > present) {
+      s.loop_kind = kLoopNone;
+      s.loop_start = 0;
+    }
+    s.length = present;
+    if (s.loop_kind == kLoopNone) s.loop_length = present;
+    fit_loop(s);
+    stored_bytes = static_cast<uint32_t>(remaining(r));
+    if (s.length == 0) {
+      skip_bytes(r, stored_bytes);
+      return true;
+    }
+  }
   uint64_t bytes = static_cast<uint64_t>(s.bits) * s.length / 8;
-  if (stored_bytes > static_cast<uint32_t>(remaining(r))) return cut_short();
-  // Each body is stored once, so together they cannot outgrow the module;
-  // instrument headers that point back into earlier data would.
-  r.body_bytes += stored_bytes;
-  if (r.body_bytes > r.size) return fail("sample data overlaps");
   size_t values = kBodyFrontPad + static_cast<size_t>(s.length) + kBodyGuard;
   auto* block = static_cast<int16_t*>(std::calloc(values, sizeof(int16_t)));
   if (!block) return fail("out of memory");
@@ -294,10 +349,10 @@ bool read_sample_body(Song* song, Reader& r, Sample& s, uint32_t stored_bytes, i
   auto* buffer = reinterpret_cast<uint8_t*>(s.body);
   bool synthesised = song->synth && song->synth(buffer, static_cast<int>(bytes), s.bits, i, j) != 0;
   if (synthesised) {
-    stream_seek(r.handle, static_cast<int>(stored_bytes), 1);
+    skip_bytes(r, stored_bytes);
   } else {
-    if (!read_bytes(r, buffer, static_cast<int>(bytes))) return cut_short();
-    skip_bytes(r, static_cast<int>(stored_bytes - bytes));  // the odd byte of a 16-bit body
+    read_bytes(r, buffer, static_cast<int>(bytes));
+    skip_bytes(r, stored_bytes - bytes);  // the odd byte of a 16-bit body
   }
   if (s.bits == 8) {
     // Widen in place from the top down: value k lands on bytes 2k and 2k + 1,
@@ -318,37 +373,57 @@ bool read_sample_body(Song* song, Reader& r, Sample& s, uint32_t stored_bytes, i
   return true;
 }
 
+// Reads one instrument. One cut off before its sample headers has no
+// samples; a sample whose header is cut off is left out with the rest.
+// Samples beyond the 16 an instrument holds are passed over.
 bool read_instrument(Song* song, Reader& r, int i) {
   Instrument& ins = song->instruments[i];
-  long long start = stream_tell(r.handle);
+  for (Sample*& slot : ins.samples) slot = &empty_sample;
+  if (r.ended) return true;
+  long long start = position(r);
   uint32_t header_size = read_u32(r);
-  long long next = start + header_size;
   skip_bytes(r, kInstrumentNameSkip);
   int sample_count = read_u16(r);
-  if (r.failed) return cut_short();
-  if (sample_count > kMaxSamplesPerInstrument)
-    return fail("instrument %d has %d samples (at most %d)", i + 1, sample_count, kMaxSamplesPerInstrument);
-  for (Sample*& slot : ins.samples) slot = &empty_sample;
+  if (r.ended) return true;
+  // A header size of 0 stands for the whole header.
+  if (header_size == 0) header_size = sample_count ? kInstrumentHeader : kInstrumentStart;
   if (sample_count == 0) {
-    seek_to(r, next);
+    seek_to(r, start + header_size);
     return true;
   }
   read_instrument_header(ins, r);
-  if (r.failed) return cut_short();
-  seek_to(r, next);
+  if (r.ended) return true;
+  seek_to(r, start + header_size);
   uint32_t stored_bytes[kMaxSamplesPerInstrument] = {};
+  uint64_t passed_over = 0;  // body bytes of the samples beyond the 16
   for (int j = 0; j < sample_count; ++j) {
-    auto* s = static_cast<Sample*>(std::calloc(1, sizeof(Sample)));
-    if (!s) return fail("out of memory");
-    ins.samples[j] = s;
-    ins.sample_count = static_cast<uint32_t>(j + 1);
-    stored_bytes[j] = read_sample_header(*s, r);
-    if (r.failed) return cut_short();
+    Sample passed = {};
+    Sample* s = &passed;
+    if (j < kMaxSamplesPerInstrument) {
+      s = static_cast<Sample*>(std::calloc(1, sizeof(Sample)));
+      if (!s) return fail("out of memory");
+      ins.samples[j] = s;
+      ins.sample_count = static_cast<uint32_t>(j + 1);
+    }
+    uint32_t bytes = read_sample_header(*s, r);
+    if (r.ended) {
+      // Cut in this header: the sample is not there, nor any body (the
+      // samples before it end up empty below).
+      if (s != &passed) {
+        std::free(s);
+        ins.samples[j] = &empty_sample;
+        ins.sample_count = static_cast<uint32_t>(j);
+      }
+      break;
+    }
+    if (s == &passed) passed_over += bytes;
+    else stored_bytes[j] = bytes;
   }
-  for (int j = 0; j < sample_count; ++j) {
+  for (uint32_t j = 0; j < ins.sample_count; ++j) {
     Sample& s = *ins.samples[j];
-    if (s.length > 0 && !read_sample_body(song, r, s, stored_bytes[j], i, j)) return false;
+    if (s.length > 0 && !read_sample_body(song, r, s, stored_bytes[j], i, static_cast<int>(j))) return false;
   }
+  skip_bytes(r, static_cast<long long>(passed_over));
   return true;
 }
 
@@ -358,7 +433,7 @@ const char* song_load_error() { return load.error; }
 
 bool song_parse(Song* song, StreamHandle* handle) {
   load.error[0] = 0;
-  Reader r = {handle, 0, false, 0};
+  Reader r = {handle, 0, false};
   stream_seek(handle, 0, 2);
   r.size = stream_tell(handle);
   stream_seek(handle, 0, 0);
@@ -367,9 +442,9 @@ bool song_parse(Song* song, StreamHandle* handle) {
     return fail("not an Extended Module (wrong ID text)");
   song->tick_handler = replay_tick;
   song->initial_global_volume = 64;
-  int pattern_count = 0;
-  if (!read_header(song, r, &pattern_count)) return false;
-  if (!read_patterns(song, r, pattern_count)) return false;
+  Header header = {};
+  if (!read_header(song, r, header)) return false;
+  if (!read_patterns(song, r, header.patterns)) return false;
   if (song->instrument_count > 0) {
     song->instruments =
         static_cast<Instrument*>(std::calloc(static_cast<size_t>(song->instrument_count), sizeof(Instrument)));

@@ -8,10 +8,16 @@
 // first offered to a SampleSynthCallback, so bodies can be made by code
 // instead of stored.
 //
-// The loader is safe on any bytes: every read is checked, and a module that
-// is cut short, has more than 16 samples in an instrument, more than 32
-// channels, more than 256 orders or patterns, a pattern of 0 or more than 256
-// rows, or a wrong ID text is rejected with a reason (song_load_error).
+// The loader is safe on any bytes, and as forgiving as the players people
+// use: every read is checked, and a module cut short loads as far as it goes
+// (patterns not there play empty, sample data not there is silence). Header
+// and pattern header sizes are followed; counts beyond what can play (orders
+// past 256, patterns past 256, instruments past 128, samples past 16 in an
+// instrument, rows past 256) are cut, a pattern of 0 rows has 64, and the
+// header's tempo and speed are clamped to BPM 32..255 and speed 1..31. Only a
+// wrong ID text, a file shorter than its header promises (the fixed fields,
+// the orders and 4 bytes for each pattern and instrument) and a channel count
+// outside 1..32 are refused, with a one-line reason (song_load_error).
 #pragma once
 #include <cstdint>
 
@@ -94,8 +100,8 @@ struct Song {
   int pattern_slots;         // max(stored patterns, referenced patterns)
   int16_t instrument_count;
   uint16_t flags;            // bit 0: linear frequency table
-  int16_t default_speed;
-  int16_t default_bpm;
+  int16_t default_speed;    // 1..31
+  int16_t default_bpm;      // 32..255
   uint8_t order_table[256];
   uint8_t initial_global_volume;  // 64
   int global_volume;              // 0..64

@@ -145,7 +145,7 @@ TEST_F(Music, ModuleFilesAreCheckedBeforeTheRun) {
   write_file(text, std::vector<uint8_t>(400, 'x'));
   const std::string cut = temp_path("cut-module.xm");
   std::vector<uint8_t> bytes = xm_build(synthesised_module(1, 6));
-  write_file(cut, std::vector<uint8_t>(bytes.begin(), bytes.end() - 10));
+  write_file(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 70));  // cut in the header
   struct Case {
     std::string path;
     const char* reason;

@@ -1,10 +1,14 @@
 // The loader on bad input: every prefix of a fixture module and a few
-// thousand seeded corruptions of it load or are rejected without a fault;
+// thousand seeded corruptions of it load or are refused without a fault;
 // what loads is played for a while. Meant to run under AddressSanitizer and
 // UndefinedBehaviorSanitizer (INVITE_SANITIZE), where a stray read fails.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "music/player.h"
@@ -81,14 +85,38 @@ struct Lcg {
   }
 };
 
-TEST(SongBadInput, EveryPrefixIsRejected) {
-  const std::vector<uint8_t> whole = xm_build(fixture());
+// A module cut anywhere loads as far as it goes, and plays, once it holds
+// what its header promises (the fixed fields, the orders, 4 bytes for each
+// pattern and instrument); a shorter one is refused.
+TEST(SongBadInput, EveryPrefixLoadsAndPlaysOrIsRefused) {
+  const XmModule m = fixture();
+  const std::vector<uint8_t> whole = xm_build(m);
   ASSERT_TRUE(load_and_play(whole));
+  const size_t promise = 80 + m.orders.size() + 4 * (m.patterns.size() + m.instruments.size());
   for (size_t n = 0; n < whole.size(); ++n) {
     std::vector<uint8_t> prefix(whole.begin(), whole.begin() + static_cast<long>(n));
-    ASSERT_FALSE(load_and_play(prefix)) << "a module cut after " << n << " of " << whole.size() << " bytes";
+    ASSERT_EQ(load_and_play(prefix), n >= promise) << "a module cut after " << n << " of " << whole.size() << " bytes";
   }
   player_close_output();
+}
+
+// One seeded corruption of `whole`: 1 to 8 changed, flipped, extreme or
+// inserted bytes, the ID text kept in most cases so that the corruption
+// reaches further in.
+std::vector<uint8_t> corrupt(const std::vector<uint8_t>& whole, Lcg& random, int k) {
+  std::vector<uint8_t> bytes = whole;
+  const int changes = 1 + static_cast<int>(random.next() % 8);
+  for (int c = 0; c < changes; ++c) {
+    size_t at = random.next() % bytes.size();
+    switch (random.next() % 4) {
+      case 0: bytes[at] = static_cast<uint8_t>(random.next()); break;      // any byte
+      case 1: bytes[at] ^= static_cast<uint8_t>(1u << (random.next() % 8)); break;  // one bit
+      case 2: bytes[at] = random.next() % 2 ? 0xFF : 0x00; break;           // an extreme
+      default: bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(random.next())); break;
+    }
+  }
+  if (k % 8 != 0) std::copy(whole.begin(), whole.begin() + 17, bytes.begin());
+  return bytes;
 }
 
 TEST(SongBadInput, SeededCorruptionsLoadOrAreRejected) {
@@ -96,26 +124,36 @@ TEST(SongBadInput, SeededCorruptionsLoadOrAreRejected) {
   Lcg random = {12345};
   int loaded = 0;
   const int kCorruptions = 4000;
-  for (int k = 0; k < kCorruptions; ++k) {
-    std::vector<uint8_t> bytes = whole;
-    const int changes = 1 + static_cast<int>(random.next() % 8);
-    for (int c = 0; c < changes; ++c) {
-      size_t at = random.next() % bytes.size();
-      switch (random.next() % 4) {
-        case 0: bytes[at] = static_cast<uint8_t>(random.next()); break;      // any byte
-        case 1: bytes[at] ^= static_cast<uint8_t>(1u << (random.next() % 8)); break;  // one bit
-        case 2: bytes[at] = random.next() % 2 ? 0xFF : 0x00; break;           // an extreme
-        default: bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(random.next())); break;
-      }
-    }
-    // Keep the ID text in most cases, so that the corruption reaches further in.
-    if (k % 8 != 0) std::copy(whole.begin(), whole.begin() + 17, bytes.begin());
-    loaded += load_and_play(bytes);
-  }
+  for (int k = 0; k < kCorruptions; ++k) loaded += load_and_play(corrupt(whole, random, k));
   player_close_output();
   // Both outcomes occur: the corruptions reach the checks and what lies behind them.
   EXPECT_GT(loaded, kCorruptions / 10);
   EXPECT_LT(loaded, kCorruptions);
+}
+
+// The same on real modules, where the game data packages of
+// tools/debian-test-packages.txt are installed: every module whole, cut at
+// twenty places, and corrupted a hundred ways.
+TEST(SongBadInput, RealModulesCutAndCorrupted) {
+  std::vector<std::vector<uint8_t>> modules;
+  for (const char* dir : {"/usr/share/games/njam/data", "/usr/share/games/bomberclone/music"}) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+      if (entry.path().extension() != ".xm") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      modules.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  if (modules.empty()) GTEST_SKIP() << "no real modules installed (njam-data, bomberclone-data)";
+  Lcg random = {777};
+  for (const std::vector<uint8_t>& whole : modules) {
+    ASSERT_TRUE(load_and_play(whole)) << song_load_error();
+    for (int k = 1; k <= 20; ++k)
+      EXPECT_TRUE(load_and_play(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() * k / 21))))
+          << song_load_error();
+    for (int k = 0; k < 100; ++k) load_and_play(corrupt(whole, random, k));
+  }
+  player_close_output();
 }
 
 }  // namespace

@@ -213,3 +213,51 @@ XmModule xm_busy_song() {
   }
   return m;
 }
+
+uint32_t xm_get32(const std::vector<uint8_t>& b, size_t at) {
+  if (at + 4 > b.size()) return 0;
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+uint16_t xm_get16(const std::vector<uint8_t>& b, size_t at) {
+  if (at + 2 > b.size()) return 0;
+  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+void xm_put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+void xm_put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+bool xm_layout(const std::vector<uint8_t>& b, XmLayout* l) {
+  *l = {};
+  if (b.size() < 80) return false;
+  l->patterns_at = 60 + static_cast<size_t>(xm_get32(b, 60));
+  size_t at = l->patterns_at;
+  for (int p = 0; p < xm_get16(b, 70); ++p) {
+    XmPatternAt pa = {at, at + xm_get32(b, at), xm_get16(b, at + 7)};
+    l->patterns.push_back(pa);
+    at = pa.data + pa.packed;
+    if (at > b.size()) return false;
+  }
+  for (int i = 0; i < xm_get16(b, 72); ++i) {
+    XmInstrumentAt ia = {};
+    ia.start = at;
+    const int samples = xm_get16(b, at + 27);
+    ia.sample_headers = at + xm_get32(b, at);
+    at = ia.sample_headers + 40 * static_cast<size_t>(samples);
+    for (int s = 0; s < samples; ++s) {
+      ia.bodies.push_back(at);
+      ia.bytes.push_back(xm_get32(b, ia.sample_headers + 40 * static_cast<size_t>(s)));
+      at += ia.bytes.back();
+    }
+    l->instruments.push_back(ia);
+    if (at > b.size()) return false;
+  }
+  l->end = at;
+  return true;
+}

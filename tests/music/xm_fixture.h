@@ -7,6 +7,7 @@
 // given. Sample values are given as the final values and delta-coded here,
 // unless raw stored bytes are given.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -85,3 +86,30 @@ bool xm_open_virtual_output(int rate = 44100);
 // volume, panning, vibrato and arpeggio changes, 31 orders over 18 patterns,
 // speed 6, BPM 140: the shape of the show's soundtrack.
 XmModule xm_busy_song();
+
+// Where the parts of a well-formed module lie, as offsets into its bytes:
+// for damaging a module at a chosen place.
+struct XmPatternAt {
+  size_t start, data;  // the pattern header, its packed cells
+  uint16_t packed;     // packed size
+};
+struct XmInstrumentAt {
+  size_t start;                 // the instrument header
+  size_t sample_headers;        // the first sample header
+  std::vector<size_t> bodies;   // each sample's body
+  std::vector<uint32_t> bytes;  // each body's stored size
+};
+struct XmLayout {
+  size_t patterns_at;  // 60 + header size
+  std::vector<XmPatternAt> patterns;
+  std::vector<XmInstrumentAt> instruments;
+  size_t end;  // where the last body ends
+};
+// False when the sizes in the module do not add up within its bytes.
+bool xm_layout(const std::vector<uint8_t>& module, XmLayout* layout);
+
+// Little-endian field access for damaging modules.
+uint32_t xm_get32(const std::vector<uint8_t>& b, size_t at);
+uint16_t xm_get16(const std::vector<uint8_t>& b, size_t at);
+void xm_put32(std::vector<uint8_t>& b, size_t at, uint32_t v);
+void xm_put16(std::vector<uint8_t>& b, size_t at, uint16_t v);
