@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Song* song = song_load("fuzz", nullptr);
   if (!song) return 0;
   song->tick_handler = counting_tick;
+  // Odd lengths play with the show's own effect subset, even ones with the
+  // whole set, so both paths of the replayer are reached.
+  song->designed_subset = size & 1;
   ticks = 0;
   if (output_open && player_start_without_thread(song)) {
     // Until the budget is spent or the song has wrapped twice.
