@@ -170,10 +170,11 @@ void door_scene(int row, double dt) {
   const TownModelBounds& b = lists.bounds;
   const unsigned* grey_walker = lists.walker_lists[kGreyWalker];
 
-  // The car and its door stay within the car's radius of its origin: the
-  // hinge is 5 from it and the door 5 wide.
+  // The car, and its door on the hinge 5 from the car's origin with the
+  // door's own origin 2.5 beyond the hinge, however far it swings.
   const double car_x = 5 * door.scene_car_x - 640, car_z = 5 * door.scene_car_y - 640;
-  if (may_see(car_x, kModelLift, car_z, std::max(double{b.car}, std::hypot(2.5, 1.5, 4.0) + b.door))) {
+  const double car_reach = std::max(double{b.car}, std::hypot(2.5, 1.5, 4.0) + 2.5 + b.door);
+  if (may_see(car_x, kModelLift, car_z, car_reach)) {
     glPushMatrix();
     glTranslated(car_x, kModelLift, car_z);
     if (pose.door_open) {
