@@ -26,6 +26,18 @@ constexpr int kPngLevel = 1;
 
 enum class Kind { png_directory, mp4, mkv };
 
+// PNG workers for a machine of `cores` processors: a quarter of them, 1 to
+// 4. A 640 x 480 frame takes about 15 ms of one core at level 1, so three
+// workers keep up with more than three times the show's 60 frames a
+// second; every further worker only takes processors from the renderer,
+// whose main thread and rasterizer threads set the capture's pace. On 15
+// cores a whole-show capture with three workers took 0.80 of the time it
+// took with one worker per core but one.
+unsigned png_worker_count(unsigned cores) {
+  const unsigned count = cores / 4;
+  return count < 1 ? 1 : count > 4 ? 4 : count;
+}
+
 bool ends_with(const std::string& s, const char* suffix) {
   size_t n = std::strlen(suffix);
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
@@ -296,8 +308,7 @@ CaptureWriter* capture_writer_open(const char* out, int fps, char* error, size_t
       ok = false;
     }
     if (ok) {
-      unsigned cores = std::thread::hardware_concurrency();
-      unsigned count = cores > 2 ? cores - 1 : 1;
+      const unsigned count = png_worker_count(std::thread::hardware_concurrency());
       w->queue_limit = 2 * count + 2;
       for (unsigned i = 0; i < count; ++i) w->workers.emplace_back(png_worker, w);
     }

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr uint8_t kEmpty = 255;
@@ -27,9 +29,7 @@ void add_face(BlockBox* box, const float n[3], const float a[3], const float b[3
   for (int k = 0; k < 4; ++k) set3(f.corner[k], in[k][0], in[k][1], in[k][2]);
 }
 
-void emit_box(const BlockBox& box, void*) {
-  glColor4f(box.colour[0], box.colour[1], box.colour[2], box.colour[3]);
-  glBegin(GL_QUADS);
+void emit_faces(const BlockBox& box) {
   for (int i = 0; i < box.face_count; ++i) {
     const BlockFace& f = box.face[i];
     for (const float* v : f.corner) {
@@ -37,7 +37,27 @@ void emit_box(const BlockBox& box, void*) {
       glVertex3f(v[0], v[1], v[2]);
     }
   }
+}
+
+void emit_box(const BlockBox& box, void*) {
+  glColor4f(box.colour[0], box.colour[1], box.colour[2], box.colour[3]);
+  glBegin(GL_QUADS);
+  emit_faces(box);
   glEnd();
+}
+
+void emit_box_quads(const BlockBox& box, void*) {
+  glColor4f(box.colour[0], box.colour[1], box.colour[2], box.colour[3]);
+  emit_faces(box);
+}
+
+void widen_radius(const BlockBox& box, void* user) {
+  float* radius = static_cast<float*>(user);
+  for (int i = 0; i < box.face_count; ++i)
+    for (const float* v : box.face[i].corner) {
+      const float d = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      if (d > *radius) *radius = d;
+    }
 }
 
 }  // namespace
@@ -92,4 +112,16 @@ int block_mesh_walk(const uint8_t* grid, const uint8_t* palette, int cols, int r
 void build_block_mesh(const uint8_t* grid, const uint8_t* palette, int cols, int rows, float z_centre, float depth,
                       float s) {
   block_mesh_walk(grid, palette, cols, rows, z_centre, depth, s, emit_box, nullptr);
+}
+
+void emit_block_mesh_quads(const uint8_t* grid, const uint8_t* palette, int cols, int rows, float z_centre,
+                           float depth, float s) {
+  block_mesh_walk(grid, palette, cols, rows, z_centre, depth, s, emit_box_quads, nullptr);
+}
+
+float block_mesh_radius(const uint8_t* grid, const uint8_t* palette, int cols, int rows, float z_centre, float depth,
+                        float s) {
+  float radius = 0;
+  block_mesh_walk(grid, palette, cols, rows, z_centre, depth, s, widen_radius, &radius);
+  return radius;
 }

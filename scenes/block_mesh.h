@@ -17,7 +17,11 @@
 // with GL_BACK faces culled.
 //
 // The boxes are computed without GL (block_mesh_walk); build_block_mesh emits
-// them as immediate-mode quads, meant for a display list being compiled.
+// them as immediate-mode quads, meant for a display list being compiled, one
+// batch per box; emit_block_mesh_quads emits the same quads, colours and
+// normals into a batch the caller opened, so that a whole model costs the
+// renderer one batch instead of one per box. Both put the same vertices in
+// the same order, so the pictures they draw are the same to the byte.
 #pragma once
 #include <cstdint>
 
@@ -55,3 +59,15 @@ int block_mesh_walk(const uint8_t* grid, const uint8_t* palette, int cols, int r
 // current colour and normal. An all-empty grid emits nothing at all.
 void build_block_mesh(const uint8_t* grid, const uint8_t* palette, int cols, int rows, float z_centre, float depth,
                       float s);
+
+// The quads of build_block_mesh without its glBegin/glEnd pairs: per box one
+// glColor4f, then a glNormal3f before every glVertex3f. Call it between
+// glBegin(GL_QUADS) and glEnd().
+void emit_block_mesh_quads(const uint8_t* grid, const uint8_t* palette, int cols, int rows, float z_centre,
+                           float depth, float s);
+
+// The largest distance of any box corner from the origin (0 for an empty
+// grid): the radius of a sphere round the origin that holds the slab however
+// it is turned.
+float block_mesh_radius(const uint8_t* grid, const uint8_t* palette, int cols, int rows, float z_centre, float depth,
+                        float s);

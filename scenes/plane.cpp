@@ -81,11 +81,10 @@ struct PlaneRecord {
 PlaneRecord pl;
 
 // What an earlier run of the init made.
+void release_lists();
+
 void release_plane() {
-  for (GLuint* list : {&pl.body_list, &pl.wing_list, &pl.canopy_list, &pl.chute_list}) {
-    if (*list) glDeleteLists(*list, 1);
-    *list = 0;
-  }
+  release_lists();
   if (pl.cloud_texture) glDeleteTextures(1, &pl.cloud_texture);
   pl.cloud_texture = 0;
 }
@@ -100,13 +99,46 @@ int decode_pictures() {
 
 // ---- GL -------------------------------------------------------------------------
 
+// One batch for the whole list (the show's form), or one per box as the
+// builder makes them; the pictures are the same to the byte.
 template <int N>
-GLuint slab_list(const Slab (&slabs)[N]) {
+GLuint slab_list(const Slab (&slabs)[N], TownListForm form) {
   const GLuint list = glGenLists(1);
   glNewList(list, GL_COMPILE);
-  for (const Slab& s : slabs) build_block_mesh(s.cells, kPlanePalette, s.cols, s.rows, s.z_centre, s.depth, s.s);
+  if (form == kListBatchPerModel) {
+    glBegin(GL_QUADS);
+    for (const Slab& s : slabs)
+      emit_block_mesh_quads(s.cells, kPlanePalette, s.cols, s.rows, s.z_centre, s.depth, s.s);
+    glEnd();
+  } else {
+    for (const Slab& s : slabs) build_block_mesh(s.cells, kPlanePalette, s.cols, s.rows, s.z_centre, s.depth, s.s);
+  }
   glEndList();
   return list;
+}
+
+void release_lists() {
+  for (GLuint* list : {&pl.body_list, &pl.wing_list, &pl.canopy_list, &pl.chute_list}) {
+    if (*list) glDeleteLists(*list, 1);
+    *list = 0;
+  }
+}
+
+// Each list: its slabs stacked along z.
+void build_lists(TownListForm form) {
+  release_lists();
+  const Slab body[] = {
+    {pl.body, kBodyColumns, kBodyRows, 0, 6, 2},
+    {pl.sides, kBodyColumns, kBodyRows, 4, 2, 2},
+    {pl.sides, kBodyColumns, kBodyRows, -4, 2, 2},
+  };
+  const Slab wing[] = {{pl.wing, kWingColumns, kWingRows, 0, 2, 2}};
+  const Slab canopy[] = {{pl.canopy, kCanopyColumns, kCanopyRows, 0, 8, 1}};
+  const Slab chute[] = {{pl.chute, kChuteColumns, kChuteRows, 0, 4, 1}};
+  pl.body_list = slab_list(body, form);
+  pl.wing_list = slab_list(wing, form);
+  pl.canopy_list = slab_list(canopy, form);
+  pl.chute_list = slab_list(chute, form);
 }
 
 void rigging(const RiggingLine (&lines)[4]) {
@@ -385,20 +417,7 @@ int plane_scene_init() {
   uint8_t* rgba = texture_copy(kCloudTexture);
   if (!rgba || !decode_pictures()) return 0;
   release_plane();
-
-  // Each list: its slabs stacked along z.
-  const Slab body[] = {
-    {pl.body, kBodyColumns, kBodyRows, 0, 6, 2},
-    {pl.sides, kBodyColumns, kBodyRows, 4, 2, 2},
-    {pl.sides, kBodyColumns, kBodyRows, -4, 2, 2},
-  };
-  const Slab wing[] = {{pl.wing, kWingColumns, kWingRows, 0, 2, 2}};
-  const Slab canopy[] = {{pl.canopy, kCanopyColumns, kCanopyRows, 0, 8, 1}};
-  const Slab chute[] = {{pl.chute, kChuteColumns, kChuteRows, 0, 4, 1}};
-  pl.body_list = slab_list(body);
-  pl.wing_list = slab_list(wing);
-  pl.canopy_list = slab_list(canopy);
-  pl.chute_list = slab_list(chute);
+  build_lists(kListBatchPerModel);
 
   cloud_texture_from(rgba);
   glEnable(GL_TEXTURE_2D);
@@ -420,6 +439,12 @@ void plane_scene(int order, int row, double, double dt) {
   plane_step(&pl.state, order, row, dt);
   plane_draw(pl.state, order);
 }
+
+void plane_build_lists_as(TownListForm form) { build_lists(form); }
+
+void plane_draw_aeroplane(double pitch) { draw_aeroplane(pitch); }
+
+void plane_draw_jumper(const Jumper& j) { draw_jumper(j); }
 
 PlaneLists plane_scene_lists() {
   return {pl.body_list, pl.wing_list, pl.canopy_list, pl.chute_list, pl.cloud_texture};

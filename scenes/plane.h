@@ -163,5 +163,17 @@ struct PlaneLists {
 };
 PlaneLists plane_scene_lists();
 
+// Compiles the four lists again in `form` (benchmarks: both forms draw the
+// same pictures). Needs plane_scene_init to have run.
+enum TownListForm : int;
+void plane_build_lists_as(TownListForm form);
+
+// The aeroplane at the current modelview, pitched by `pitch` degrees: the
+// body turned half a turn about x, then the wings 8 below the middle and 34
+// to either side, each turned a quarter about x so that its root (row 0)
+// meets the body; and one jumper under its chute (plane_draw's own steps).
+void plane_draw_aeroplane(double pitch);
+void plane_draw_jumper(const Jumper& j);
+
 // The state plane_scene works on.
 const PlaneState& plane_scene_state();

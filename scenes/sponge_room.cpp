@@ -60,6 +60,39 @@ struct RoomRecord {
 };
 RoomRecord room;
 
+// How the init draws the twelve sponges: every cell cube, or only the cubes
+// that can reach the quarter of the picture that is kept.
+enum class SpongeDrawing { every_cell, kept_quarter };
+
+// Whether a cell cube at eye-space centre (x, y, z) may cover a pixel of the
+// kept quarter: the lower-left one, where the eye-space x and y are negative
+// (the view is square and centred). With the eye at the origin looking down
+// -z, the quarter's view volume is x <= 0, y <= 0, x >= z, y >= z; a cube
+// wholly outside one of those faces, by a margin far above the renderer's
+// rounding, leaves the quarter's pixels as they are. Depth, fog and lighting
+// are per cube and per pixel, so the cubes drawn meet the same ones there.
+bool in_kept_quarter(float x, float y, float z) {
+  constexpr float kHalf = 1.5f, kMargin = 0.5f;
+  if (x - kHalf > kMargin || y - kHalf > kMargin) return false;           // right or upper half
+  if (x + kHalf < z - kHalf - kMargin || y + kHalf < z - kHalf - kMargin) return false;  // left of, below the view
+  return true;
+}
+
+// One sponge whose centre the modelview has moved to `place`, cell cube by
+// cell cube as draw_sponge does, leaving out the cubes that cannot reach
+// the kept quarter.
+void draw_sponge_quarter(const float place[3]) {
+  const int n = sponge_cells(0, 2, room.cells, kSpongeCellLimit);
+  for (int i = 0; i < n; ++i) {
+    const SpongeCell& c = room.cells[i];
+    if (!in_kept_quarter(place[0] + c.x, place[1] + c.y, place[2] + c.z)) continue;
+    glPushMatrix();
+    glTranslated(c.x, c.y, c.z);
+    glCallList(room.cell_list);
+    glPopMatrix();
+  }
+}
+
 // The six faces of kCubeFaces as one batch, texture coordinates scaled by
 // `span`, with their normals when `lit`.
 void cube_faces(float span, bool lit) {
@@ -113,7 +146,7 @@ void release_room() {
 
 // The tunnel as seen from the eye, into the 512 x 512 at the lower left of
 // the back buffer.
-void render_tunnel() {
+void render_tunnel(SpongeDrawing drawing) {
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -145,10 +178,16 @@ void render_tunnel() {
   glColor4f(0.5f, 0.5f, 0.5f, 1);
   glEnable(GL_TEXTURE_2D);
 
-  for (const SpongeStep& s : kSpongeWalk) {
+  float places[12][3];
+  sponge_places(places);
+  for (int i = 0; i < 12; ++i) {
+    const SpongeStep& s = kSpongeWalk[i];
     if (s.from_eye) glLoadIdentity();
     glTranslatef(s.step[0], s.step[1], s.step[2]);
-    draw_sponge(0, 2);
+    if (drawing == SpongeDrawing::kept_quarter)
+      draw_sponge_quarter(places[i]);
+    else
+      draw_sponge(0, 2);
   }
 }
 
@@ -220,7 +259,9 @@ void sponge_spin_step(SpongeSpin* s, int row, double dt) {
 
 // ---- InitRoutine, drawing and SceneHandler ------------------------------------------
 
-int sponge_room_init() {
+namespace {
+
+int room_init(SpongeDrawing drawing) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   release_room();
 
@@ -228,7 +269,7 @@ int sponge_room_init() {
   room.cell_list = cube_list(room.cell_texture, kCellSpan, true);
 
   glGenTextures(1, &room.room_texture);
-  render_tunnel();
+  render_tunnel(drawing);
 
   // The quarter from the tunnel's centre to the lower-left corner.
   glBindTexture(GL_TEXTURE_2D, room.room_texture);
@@ -244,6 +285,12 @@ int sponge_room_init() {
   glPopAttrib();
   return 1;
 }
+
+}  // namespace
+
+int sponge_room_init() { return room_init(SpongeDrawing::kept_quarter); }
+
+int sponge_room_init_every_cell() { return room_init(SpongeDrawing::every_cell); }
 
 int draw_sponge(int depth, int max_depth) {
   const int n = sponge_cells(depth, max_depth, room.cells, kSpongeCellLimit);

@@ -64,7 +64,11 @@ void sponge_spin_step(SpongeSpin* spin, int row, double dt);
 // whose back buffer is at least 256 x 256), makes the room texture from the
 // lower-left 256 x 256 of it and builds the room's display list. Leaves the
 // back buffer drawn over; running it again replaces what it made. Always 1.
+// Only the cell cubes that can reach the kept quarter of the picture are
+// drawn (about a third of them); sponge_room_init_every_cell draws all
+// 96000 and makes the same room texture to the byte (tests compare them).
 int sponge_room_init();
+int sponge_room_init_every_cell();
 
 // Draws a Menger sponge of cell cubes into the current modelview, centred
 // on its origin; see sponge_cells. Needs the cell cube from

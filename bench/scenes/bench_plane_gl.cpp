@@ -3,6 +3,10 @@
 // blue clear, then the aeroplane, 32 jumpers and 256 blended cloud sprites,
 // waited for with glFinish as the frame loop does. Calm clouds are 32 wide,
 // those of the pulsing orders between 16 and 32.
+//
+// The frame runs in two forms side by side: before (second argument 0: the
+// aeroplane's and the figures' lists one batch per box) and after (1: one
+// batch per list, the show's form). Both draw the same pictures.
 #include "runtime/arena.h"
 #include "scenes/plane.h"
 #include "scenes/town/town_models.h"
@@ -31,6 +35,9 @@ void plane_frame_gl(benchmark::State& state) {
     return;
   }
   const int order = static_cast<int>(state.range(0));
+  const TownListForm form = state.range(1) ? kListBatchPerModel : kListBatchPerBox;
+  build_town_lists_as(form);
+  plane_build_lists_as(form);
   PlaneState s = plane_scene_state();
   for (int frame = 0; frame < 256; ++frame) plane_step(&s, order, frame & 63, 1.0 / 60);
   for (auto _ : state) {
@@ -41,8 +48,13 @@ void plane_frame_gl(benchmark::State& state) {
     glFinish();
   }
   state.counters["jumpers"] = s.count;
+  build_town_lists();
+  plane_build_lists_as(kListBatchPerModel);
 }
-BENCHMARK(plane_frame_gl)->Arg(13)->Arg(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(plane_frame_gl)
+    ->ArgNames({"order", "after"})
+    ->ArgsProduct({{13, 15}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // The clear alone, for comparison.
 void sky_clear_gl(benchmark::State& state) {

@@ -19,18 +19,25 @@ bool ready() {
 }
 
 // The start-up picture: twelve level-3 sponges (96000 cell cubes) in fog,
-// the read-back, the mirror and the mipmaps of the room texture.
+// the read-back, the mirror and the mipmaps of the room texture; before
+// (argument 0: every cell cube) and after (1: only the cubes that can reach
+// the quarter of the picture kept, the show's form), side by side. Both
+// make the same room texture.
 void room_init(benchmark::State& state) {
   if (!ready()) {
     state.SkipWithError("no GL context");
     return;
   }
+  const bool after = state.range(0);
   for (auto _ : state) {
-    sponge_room_init();
+    if (after)
+      sponge_room_init();
+    else
+      sponge_room_init_every_cell();
     glFinish();
   }
 }
-BENCHMARK(room_init)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(room_init)->ArgName("after")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // One frame of a room Scene without its screen pass: the room, then the
 // blob over it, into the off-screen region.

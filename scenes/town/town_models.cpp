@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 namespace {
 
 TownLists lists;
@@ -52,19 +54,42 @@ FacadeQuad wall_quad(const FacadeWall& wall, const FacadeSpan& span, double h0, 
 
 // ---- GL ---------------------------------------------------------------------------
 
-void emit_slab(const TownSlab& slab, const uint8_t* own_palette) {
+TownListForm list_form = kListBatchPerModel;
+
+using SlabEmitter = void (*)(const uint8_t* grid, const uint8_t* palette, int cols, int rows, float z_centre,
+                             float depth, float s);
+
+void emit_slab(const TownSlab& slab, const uint8_t* own_palette, SlabEmitter emit) {
   uint8_t cells[kTownPictureCells];
   town_picture_cells(slab.picture, cells);
   const TownPictureRows& p = kTownPictures[slab.picture];
-  build_block_mesh(cells, slab.palette ? slab.palette : own_palette, p.cols, p.rows, slab.z_centre, slab.depth, 1.0f);
+  emit(cells, slab.palette ? slab.palette : own_palette, p.cols, p.rows, slab.z_centre, slab.depth, 1.0f);
 }
 
 GLuint model_list(const TownSlab* slabs, int count, const uint8_t* own_palette) {
   const GLuint list = glGenLists(1);
   glNewList(list, GL_COMPILE);
-  for (int i = 0; i < count; ++i) emit_slab(slabs[i], own_palette);
+  if (list_form == kListBatchPerModel) {
+    glBegin(GL_QUADS);
+    for (int i = 0; i < count; ++i) emit_slab(slabs[i], own_palette, emit_block_mesh_quads);
+    glEnd();
+  } else {
+    for (int i = 0; i < count; ++i) emit_slab(slabs[i], own_palette, build_block_mesh);
+  }
   glEndList();
   return list;
+}
+
+float slabs_radius(const TownSlab* slabs, int count) {
+  float radius = 0;
+  for (int i = 0; i < count; ++i) {
+    uint8_t cells[kTownPictureCells];
+    town_picture_cells(slabs[i].picture, cells);
+    const TownPictureRows& p = kTownPictures[slabs[i].picture];
+    const float r = block_mesh_radius(cells, kPlain, p.cols, p.rows, slabs[i].z_centre, slabs[i].depth, 1.0f);
+    if (r > radius) radius = r;
+  }
+  return radius;
 }
 
 void emit_facade_quads(const FacadeQuad* quads, int count, bool textured) {
@@ -126,8 +151,22 @@ int town_facade_quads(FacadeQuad out[kFacadeQuads]) {
   return n;
 }
 
-void build_town_lists() {
+TownModelBounds town_model_bounds() {
+  TownModelBounds b;
+  b.car = std::max(slabs_radius(kCarSlabs, 5), slabs_radius(kDoorCarSlabs, 5));
+  b.door = slabs_radius(kDoorSlabs, 1);
+  b.walker = 0;
+  for (const TownSlab* frame : kWalkerSlabs) b.walker = std::max(b.walker, slabs_radius(frame, 5));
+  b.head = slabs_radius(kHeadSlabs, 1);
+  b.pole = slabs_radius(kPoleSlabs, 1);
+  return b;
+}
+
+void build_town_lists() { build_town_lists_as(kListBatchPerModel); }
+
+void build_town_lists_as(TownListForm form) {
   delete_lists();
+  list_form = form;
   for (int k = 0; k < 4; ++k) lists.car_lists[k] = model_list(kCarSlabs, 5, kCarPaints[k]);
   lists.car_lists[kDoorSceneCar] = model_list(kDoorCarSlabs, 5, kPlain);
   lists.door_list = model_list(kDoorSlabs, 1, kPlain);
@@ -141,6 +180,7 @@ void build_town_lists() {
   lists.grey_pole_list = model_list(kPoleSlabs, 1, kGreyPolePaint);
   lists.facade_list = facade_list();
   for (int i = 0; i < kTownTextureCount; ++i) lists.town_textures[i] = texture_id(i);
+  lists.bounds = town_model_bounds();
 }
 
 const TownLists& town_lists() { return lists; }

@@ -23,6 +23,23 @@ constexpr int kLightStates = 3;       // 0 green, 1 amber, 2 red lit
 constexpr int kTownTextureCount = 5;  // facades, pavements, road, crossing square, zebra crossings
 constexpr int kPedestrianListCount = 16;  // the colour walkers, kind x 4 + frame
 
+// How a model list hands its boxes to the renderer. Both forms draw the same
+// quads in the same order, so the same pictures to the byte; one batch per
+// model is many times cheaper to draw on a renderer that pays per batch.
+enum TownListForm : int {
+  kListBatchPerBox,    // one glBegin/glEnd per box, as the builder emits them
+  kListBatchPerModel,  // one glBegin/glEnd for all the slabs of a model
+};
+
+// Radii of spheres round each model's origin that hold the whole model
+// however it is turned (model units), for skipping models off the screen.
+struct TownModelBounds {
+  float car;     // every car list, the door-scene car included
+  float door;    // the loose door
+  float walker;  // every walk frame
+  float head, pole;
+};
+
 // GL names made by build_town_lists; all 0 before it ran.
 struct TownLists {
   unsigned car_lists[kCarListCount];
@@ -32,6 +49,7 @@ struct TownLists {
   unsigned grey_head_lists[kLightStates], grey_pole_list;
   unsigned facade_list;
   unsigned town_textures[kTownTextureCount];  // texture_id(0..4)
+  TownModelBounds bounds;
 };
 
 // ---- pictures and facades (no GL) --------------------------------------------
@@ -59,13 +77,18 @@ constexpr int kFacadeQuads = kFacadeDoorQuads + kFacadeTexturedQuads;
 // then every wall's ground floor and upper floors. Returns kFacadeQuads.
 int town_facade_quads(FacadeQuad out[kFacadeQuads]);
 
+// The bounding radii of the models, from their pictures.
+TownModelBounds town_model_bounds();
+
 // ---- GL ------------------------------------------------------------------------------
 
 // Compiles every model list and the facade list (glGenLists(1) and one
 // GL_COMPILE list each) and takes town_textures from the texture program.
 // Needs a current context and the texture program's uploads. Running it
-// again deletes the lists it made before.
+// again deletes the lists it made before. The show's lists are one batch
+// per model; build_town_lists_as makes them in either form (benchmarks).
 void build_town_lists();
+void build_town_lists_as(TownListForm form);
 
 // The lists and textures of the last build_town_lists.
 const TownLists& town_lists();

@@ -5,22 +5,40 @@
 #include "runtime/random.h"
 #include "scenes/town/town_frame.h"
 #include "scenes/town/town_models.h"
+#include "scenes/town/town_view.h"
 #include "scenes/town/town_world.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 DoorScene door;
+int culling = 1;
+// The view of the copy being drawn, null when nothing is skipped.
+const TownView* seen = nullptr;
+int drawn = 0;  // models and lights the last draw_town call drew
 
 constexpr double kHalfTurn = 3.141592;      // the door's phase stops here
 constexpr float kHeadingDegrees = 1.40625f;  // 360 / 256
 constexpr double kModelLift = 6.0;          // models stand on the ground when lifted this far
 constexpr double kLightHeight = 26.5;       // centre of the light heads
 constexpr uint8_t kFacingPlusY = 64;        // a quarter turn: the victim walks along +y
+constexpr double kPoleMiddle = 16.5;        // a light's pole stands from -1.5 to 34.5
+constexpr double kFarPlane = 1024.0;
+// Round a copy of the town: the map's square, the facades' height and what
+// stands over the map's edge (a model's reach, the poles below the ground).
+constexpr double kCopyMargin = 30.0, kCopyTop = 580.0;
+
+// Whether a sphere at world (x, y, z) may reach the screen.
+bool may_see(double x, double y, double z, double r) {
+  const bool yes = !seen || town_view_sees_sphere(*seen, x, y, z, r);
+  drawn += yes;
+  return yes;
+}
 
 // World coordinate of map coordinate m in a copy shifted by `shift`.
 double world_of(double shift, double m) { return 5 * (shift + m) - 640; }
@@ -46,8 +64,10 @@ void ground(double sx, double sy, const TownLists& lists) {
   }
 }
 
-// A model standing upright at map (mx, my), its front along `heading`.
-void standing_model(unsigned list, double mx, double my, uint8_t heading) {
+// A model standing upright at map (mx, my), its front along `heading`;
+// `radius` holds it however it is turned.
+void standing_model(unsigned list, double mx, double my, uint8_t heading, double radius) {
+  if (!may_see(5 * mx - 640, kModelLift, 5 * my - 640, radius)) return;
   glPushMatrix();
   glTranslated(5 * mx - 640, kModelLift, 5 * my - 640);
   glRotatef(180, 1, 0, 0);
@@ -56,28 +76,52 @@ void standing_model(unsigned list, double mx, double my, uint8_t heading) {
   glPopMatrix();
 }
 
-// Lights 1 and 2 of this copy, with heads `head` back to back and the pole
-// between them; `pole` stands from 1.5 below the ground to 34.5 up.
-void light_pair(double sx, double sy, unsigned head, unsigned pole) {
+// The door scene's driver at map (mx, my): upright, facing +x.
+void standing_driver(unsigned list, double mx, double my, double radius) {
+  if (!may_see(5 * mx - 640, kModelLift, 5 * my - 640, radius)) return;
   glPushMatrix();
-  glTranslated(world_of(sx, 137), kLightHeight, world_of(sy, 119) - 1.5);
-  glCallList(head);
-  glTranslated(0, 0, 3.0);
-  glCallList(head);
-  glRotatef(90, 1, 0, 0);
-  glTranslated(0, -1.5, 10.0);
-  glCallList(pole);
+  glTranslated(5 * mx - 640, kModelLift, 5 * my - 640);
+  glRotatef(180, 1, 0, 0);
+  glCallList(list);
   glPopMatrix();
+}
 
+// The radius round a light's middle (its pole's centre) that holds its two
+// heads, 10 above it and 1.5 to either side, and its pole.
+double light_radius(const TownModelBounds& b) { return std::max(std::hypot(10.0, 1.5) + b.head, double{b.pole}); }
+
+// Whether the light whose pole stands at world (x, z) of a copy may be seen,
+// turned a quarter about the copy's crossing centre (cx, cz) when `turned`.
+bool may_see_light(double x, double z, double cx, double cz, bool turned, double radius) {
+  if (turned) {  // glRotatef(90, 0, 1, 0): (dx, dz) becomes (dz, -dx)
+    const double dx = x - cx, dz = z - cz;
+    x = cx + dz;
+    z = cz - dx;
+  }
+  return may_see(x, kPoleMiddle, z, radius);
+}
+
+// One light of this copy at map (mx, my): heads `head` back to back, the
+// first `side` x 1.5 off the middle along z and the second 3 back, and the
+// pole between them from 1.5 below the ground to 34.5 up. Lights 3 and 4
+// are lights 1 and 2 turned a quarter about the copy's crossing (`turned`).
+void light(double sx, double sy, double mx, double my, double side, unsigned head, unsigned pole, bool turned,
+           double radius) {
+  if (!may_see_light(world_of(sx, mx), world_of(sy, my), 5 * sx, 5 * sy, turned, radius)) return;
   glPushMatrix();
-  glTranslated(world_of(sx, 119), kLightHeight, world_of(sy, 137) + 1.5);
+  glTranslated(world_of(sx, mx), kLightHeight, world_of(sy, my) + side * 1.5);
   glCallList(head);
-  glTranslated(0, 0, -3.0);
+  glTranslated(0, 0, -side * 3.0);
   glCallList(head);
   glRotatef(90, 1, 0, 0);
-  glTranslated(0, 1.5, 10.0);
+  glTranslated(0, side * 1.5, 10.0);
   glCallList(pole);
   glPopMatrix();
+}
+
+void light_pair(double sx, double sy, unsigned head, unsigned pole, bool turned, double radius) {
+  light(sx, sy, 137, 119, -1, head, pole, turned, radius);
+  light(sx, sy, 119, 137, 1, head, pole, turned, radius);
 }
 
 }  // namespace
@@ -123,45 +167,53 @@ int car_model(int grey, int variant) { return grey == 1 ? kGreyCarPaint : varian
 void door_scene(int row, double dt) {
   const DoorScenePose pose = door_scene_advance(&door, row, dt);
   const TownLists& lists = town_lists();
+  const TownModelBounds& b = lists.bounds;
   const unsigned* grey_walker = lists.walker_lists[kGreyWalker];
 
-  glPushMatrix();
-  glTranslated(5 * door.scene_car_x - 640, kModelLift, 5 * door.scene_car_y - 640);
-  if (pose.door_open) {
+  // The car, and its door on the hinge 5 from the car's origin with the
+  // door's own origin 2.5 beyond the hinge, however far it swings.
+  const double car_x = 5 * door.scene_car_x - 640, car_z = 5 * door.scene_car_y - 640;
+  const double car_reach = std::max(double{b.car}, std::hypot(2.5, 1.5, 4.0) + 2.5 + b.door);
+  if (may_see(car_x, kModelLift, car_z, car_reach)) {
     glPushMatrix();
-    glRotatef(180, 1, 0, 0);
-    glCallList(lists.car_lists[kDoorSceneCar]);
+    glTranslated(car_x, kModelLift, car_z);
+    if (pose.door_open) {
+      glPushMatrix();
+      glRotatef(180, 1, 0, 0);
+      glCallList(lists.car_lists[kDoorSceneCar]);
+      glPopMatrix();
+      glTranslated(2.5, -1.5, -4.0);  // the hinge
+      glRotatef(static_cast<float>(pose.door_angle), 0, 1, 0);
+      glTranslated(-2.5, 0, 0);
+      glRotatef(180, 1, 0, 0);
+      glCallList(lists.door_list);
+    } else {
+      if (pose.shaking) glRotatef(static_cast<float>(door.tilt), 0, 1, 1);
+      glRotatef(180, 1, 0, 0);
+      glCallList(lists.car_lists[1]);
+    }
     glPopMatrix();
-    glTranslated(2.5, -1.5, -4.0);  // the hinge
-    glRotatef(static_cast<float>(pose.door_angle), 0, 1, 0);
-    glTranslated(-2.5, 0, 0);
-    glRotatef(180, 1, 0, 0);
-    glCallList(lists.door_list);
-  } else {
-    if (pose.shaking) glRotatef(static_cast<float>(door.tilt), 0, 1, 1);
-    glRotatef(180, 1, 0, 0);
-    glCallList(lists.car_lists[1]);
   }
-  glPopMatrix();
 
-  if (pose.victim) standing_model(grey_walker[pose.victim_frame], door.victim_x, door.victim_y, kFacingPlusY);
-  if (pose.fallen) {
+  if (pose.victim)
+    standing_model(grey_walker[pose.victim_frame], door.victim_x, door.victim_y, kFacingPlusY, b.walker);
+  const double fallen_x = 5 * door.fallen_x - 640, fallen_z = 5 * door.fallen_y - 640;
+  if (pose.fallen && may_see(fallen_x, kModelLift, fallen_z, b.walker)) {
     glPushMatrix();
-    glTranslated(5 * door.fallen_x - 640, kModelLift, 5 * door.fallen_y - 640);
+    glTranslated(fallen_x, kModelLift, fallen_z);
     glRotatef(100, 1, 0, 0);
     glRotatef(90, 0, 0, 1);
     glRotatef(22.5f, 0, 1, 0);
     glCallList(grey_walker[pose.frame]);
     glPopMatrix();
   }
-  if (pose.driver) {  // sits inside the car body and moves with it
-    glPushMatrix();
-    glTranslated(5 * door.scene_car_x - 640, kModelLift, 5 * (door.scene_car_y - 0.5) - 640);
-    glRotatef(180, 1, 0, 0);
-    glCallList(grey_walker[1]);
-    glPopMatrix();
-  }
+  if (pose.driver)  // sits inside the car body and moves with it
+    standing_driver(grey_walker[1], door.scene_car_x, door.scene_car_y - 0.5, b.walker);
 }
+
+void town_set_culling(int on) { culling = on; }
+
+int town_drawn_models() { return drawn; }
 
 void draw_town(double sx, double sy, int grey, int order, int row, double dt) {
   const TownCamera& eye = town_frame_state()->camera;
@@ -196,34 +248,49 @@ void draw_town(double sx, double sy, int grey, int order, int row, double dt) {
   glRotated(eye.yaw, 0, 1, 0);
   glTranslated(5 * eye.cam_x - 640, 5 * eye.cam_y, 5 * eye.cam_z - 640);
 
-  glEnable(GL_TEXTURE_2D);
-  ground(sx, sy, lists);
+  // Skipping needs the view of this very camera and projection.
+  const TownView view = town_view(eye, 45, kWindowAspect, 1, kFarPlane);
+  seen = culling ? &view : nullptr;
+  drawn = 0;
+  const double lo[3] = {world_of(sx, 0) - kCopyMargin, -kCopyMargin, world_of(sy, 0) - kCopyMargin};
+  const double hi[3] = {world_of(sx, 256) + kCopyMargin, kCopyTop, world_of(sy, 256) + kCopyMargin};
+  const bool copy_seen = !seen || town_view_sees_box(view, lo, hi);
+  const TownModelBounds& b = lists.bounds;
 
-  glPushMatrix();
-  glTranslated(world_of(sx, 128), 0, world_of(sy, 128));
-  glBindTexture(GL_TEXTURE_2D, lists.town_textures[0]);
-  glCallList(lists.facade_list);
-  glPopMatrix();
-  glDisable(GL_TEXTURE_2D);
+  if (copy_seen) {
+    glEnable(GL_TEXTURE_2D);
+    ground(sx, sy, lists);
 
-  for (const Walker& w : world.walkers)
-    standing_model(lists.walker_lists[walker_model_kind(grey, w.variant)][walk_frame(w.anim)], w.x + sx, w.y + sy,
-                   w.heading);
+    glPushMatrix();
+    glTranslated(world_of(sx, 128), 0, world_of(sy, 128));
+    glBindTexture(GL_TEXTURE_2D, lists.town_textures[0]);
+    glCallList(lists.facade_list);
+    glPopMatrix();
+    glDisable(GL_TEXTURE_2D);
 
+    for (const Walker& w : world.walkers)
+      standing_model(lists.walker_lists[walker_model_kind(grey, w.variant)][walk_frame(w.anim)], w.x + sx,
+                     w.y + sy, w.heading, b.walker);
+  }
+
+  // The door scene stands unshifted in every copy and moves on every call,
+  // seen or not.
   if (door_scene_time(order, row)) {
     door_scene(row, dt);
-  } else {
+  } else if (copy_seen) {
     for (const Car& c : world.cars)
-      standing_model(lists.car_lists[car_model(grey, c.variant)], 8 * c.x + sx, 8 * c.y + sy, c.heading);
+      standing_model(lists.car_lists[car_model(grey, c.variant)], 8 * c.x + sx, 8 * c.y + sy, c.heading, b.car);
   }
 
   const unsigned* heads = grey == 1 ? lists.grey_head_lists : lists.head_lists;
   const unsigned pole = grey == 1 ? lists.grey_pole_list : lists.pole_list;
-  light_pair(sx, sy, heads[world.light_b], pole);  // facing the traffic along y
-  glTranslated(5 * sx, 0, 5 * sy);                 // a quarter turn about this copy's crossing
+  const double reach = light_radius(b);
+  if (copy_seen) light_pair(sx, sy, heads[world.light_b], pole, false, reach);  // facing the traffic along y
+  glTranslated(5 * sx, 0, 5 * sy);  // a quarter turn about this copy's crossing
   glRotatef(90, 0, 1, 0);
   glTranslated(-5 * sx, 0, -5 * sy);
-  light_pair(sx, sy, heads[world.light_a], pole);  // facing the traffic along x
+  if (copy_seen) light_pair(sx, sy, heads[world.light_a], pole, true, reach);  // facing the traffic along x
+  seen = nullptr;
 
   glDisable(GL_LIGHT1);
   glDisable(GL_LIGHTING);

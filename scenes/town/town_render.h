@@ -60,12 +60,23 @@ int car_model(int grey, int variant);
 // ---- GL ------------------------------------------------------------------------------
 
 // Draws one copy of the town into the current viewport with its own
-// matrices, leaving every attribute as it found it. grey 1: the grey
+// matrices, leaving every attribute as it found it. What cannot reach the
+// screen is not drawn (town_set_culling); the pictures are the same. grey 1: the grey
 // models; order and row pick cars or the door scene, which advances by dt.
 void draw_town(double shift_x, double shift_y, int grey, int order, int row, double dt);
 
 // Advances the show's door scene and draws it; called by draw_town only.
 void door_scene(int row, double dt);
+
+// Whether draw_town skips the models, lights and whole copies that lie
+// outside the view volume (on unless turned off; tests compare both). The
+// door scene and the random numbers it draws advance either way.
+void town_set_culling(int on);
+
+// The models and lights (each light with its two heads and pole counting
+// once) the last draw_town call drew: 96 + 24 + 4 for a copy seen whole with
+// cars, fewer where some were skipped.
+int town_drawn_models();
 
 // The show's door scene, and putting it back to its start.
 const DoorScene& door_scene_state();

@@ -49,6 +49,23 @@ class SpongeRoomGl : public ::testing::Test {
   }
 };
 
+// The start-up leaves out the cell cubes that cannot reach the kept quarter
+// of the tunnel view; the texture is the same to the byte as with every one.
+TEST_F(SpongeRoomGl, LeavingOutCubesOutsideTheKeptQuarterChangesNoTexel) {
+  ASSERT_EQ(sponge_room_init_every_cell(), 1);
+  const std::vector<uint8_t> every_cell = room_texels();
+  ASSERT_EQ(sponge_room_init(), 1);
+  const std::vector<uint8_t> kept = room_texels();
+  int grey_levels[256] = {};
+  for (size_t i = 0; i < kept.size(); i += 4) grey_levels[kept[i]] = 1;
+  int levels = 0;
+  for (int g : grey_levels) levels += g;
+  EXPECT_GT(levels, 50);  // a picture, not a blank
+  long differing = 0;
+  for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != every_cell[i];
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(SpongeRoomGl, RoomTextureIsSymmetricAboutBothMiddleLines) {
   const std::vector<uint8_t> t = room_texels();
   auto at = [&](int r, int k) { return &t[(r * kRoom + k) * 4]; };

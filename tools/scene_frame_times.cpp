@@ -1,0 +1,107 @@
+// Frame times of the whole show per Scene, as the capture mode renders it.
+//
+//   scene_frame_times [FPS]
+//
+// Runs the show through the capture mode at FPS frames a second (default
+// 60) without writing any frame, and times every frame from one to the
+// next: the Scene's handlers, glFinish, the window messages and the
+// soundtrack blocks the frame needs (no read-back, no PNG, no encoder).
+// Prints per Scene of the built-in Timeline its frame count and the median,
+// 95th percentile and largest frame time in milliseconds, then the whole
+// run's wall time against the show's length.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "data/timeline.h"
+#include "runtime/capture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<int> scene_starts;          // SongPosition of each Scene
+std::vector<std::vector<double>> times;  // milliseconds, per Scene
+Clock::time_point last;
+bool started = false;
+
+void read_timeline() {
+  const int n = static_cast<int>(sizeof kTimelineStream / sizeof kTimelineStream[0]);
+  for (int i = 0; i < n;) {
+    const int start = kTimelineStream[i], count = kTimelineStream[i + 1];
+    if (count == 0) break;  // the closing entry
+    scene_starts.push_back(start);
+    i += 2 + count;
+    i += 1 + kTimelineStream[i];  // the extra handlers
+  }
+  times.resize(scene_starts.size());
+}
+
+int scene_of(int position) {
+  int scene = 0;
+  while (scene + 1 < static_cast<int>(scene_starts.size()) && scene_starts[scene + 1] <= position) ++scene;
+  return scene;
+}
+
+// Called after each frame is drawn: the time since the last call belongs to
+// the frame just drawn.
+void on_frame(long long, int position, bool) {
+  const Clock::time_point now = Clock::now();
+  const int scene = scene_of(position);
+  // Every frame but the show's very first (which follows the start-up).
+  if (started) times[scene].push_back(std::chrono::duration<double, std::milli>(now - last).count());
+  started = true;
+  last = now;
+}
+
+double quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t k = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(k, v.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int fps = argc > 1 ? std::atoi(argv[1]) : 60;
+  if (fps < 1 || fps > 240) {
+    std::fprintf(stderr, "usage: %s [FPS]\n", argv[0]);
+    return 2;
+  }
+  read_timeline();
+  char dir[] = "/tmp/scene-frame-times-XXXXXX";
+  if (!mkdtemp(dir)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  CaptureOptions options;
+  options.out = dir;
+  options.fps = fps;
+  options.from_position = 30 * 64;  // past the show's end: nothing is written
+  options.on_frame = on_frame;
+  const Clock::time_point t0 = Clock::now();
+  run_capture(options);  // reports that no frame was written; that is the intent
+  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  const std::string wav = std::string(dir) + "/soundtrack.wav";
+  std::remove(wav.c_str());
+  rmdir(dir);
+
+  std::printf("| Scene | start | frames | median ms | p95 ms | max ms |\n|---|---|---|---|---|---|\n");
+  long long frames = 0;
+  for (size_t i = 0; i < times.size(); ++i) {
+    const std::vector<double>& t = times[i];
+    frames += static_cast<long long>(t.size());
+    const double worst = t.empty() ? 0 : *std::max_element(t.begin(), t.end());
+    std::printf("| %zu | %d:%02d | %zu | %.1f | %.1f | %.1f |\n", i, scene_starts[i] >> 6, scene_starts[i] & 63,
+                t.size(), quantile(t, 0.5), quantile(t, 0.95), worst);
+  }
+  const double show = static_cast<double>(frames) / fps;
+  std::printf("%lld frames, %.1f s of show in %.1f s with start-up: %.2f x real time\n", frames, show, wall,
+              wall > 0 ? show / wall : 0.0);
+  return 0;
+}
