@@ -4,7 +4,6 @@
 // groff, the package's control fields and file list through dpkg-deb.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,27 +18,13 @@
 #include <vector>
 
 #include "data/show_texts.h"
+#include "support/shell.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string output;
-};
+using Outcome = ShellOutcome;
 
-// Runs a shell command; its standard output (and whatever `command` itself
-// redirects there) is collected.
-Outcome run(const std::string& command) {
-  Outcome outcome{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return outcome;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, n);
-  int status = pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
+Outcome run(const std::string& command) { return run_shell(command); }
 
 std::string shell_quoted(const std::string& path) { return "'" + path + "'"; }
 

@@ -14,6 +14,7 @@
 
 #include "runtime/capture.h"
 #include "runtime/window.h"
+#include "support/shell.h"
 
 namespace {
 
@@ -163,14 +164,9 @@ TEST(Capture, EncoderThatFailsStopsTheCapture) {
   ASSERT_EQ(chmod((bin + "/ffmpeg").c_str(), 0755), 0);
   std::string out = temp_dir("fake-encoder-out") + ".mkv";
   std::string command = "PATH='" + bin + ":/usr/bin:/bin' " + invite_command("--capture '" + out + "' --to 1:0") + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string errors;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) errors += buffer;
-  int status = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << errors;
-  EXPECT_NE(errors.find("encoder"), std::string::npos) << errors;
+  ShellOutcome run = run_shell(command);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("encoder"), std::string::npos) << run.output;
 }
 
 TEST(Capture, UnwritableOutputStopsWithAReason) {

@@ -2,7 +2,6 @@
 // the one line that says a capture below it differs from the live show, and
 // real captures on either side of that rate.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "runtime/capture.h"
+#include "support/shell.h"
 
 namespace {
 
@@ -60,14 +60,9 @@ TEST(CaptureRowRate, OneLineBelowTheRate) {
 std::string invite_errors(const std::string& arguments) {
   std::string command = "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" '" +
                         std::string(INVITE_BINARY) + "' " + arguments + " 2>&1 >/dev/null </dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string errors;
-  if (!pipe) return errors;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) errors += buffer;
-  const int status = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arguments << "\n" << errors;
-  return errors;
+  ShellOutcome run = run_shell(command);
+  EXPECT_EQ(run.status, 0) << arguments << "\n" << run.output;
+  return run.output;
 }
 
 int count_of(const std::string& text, const std::string& part) {

@@ -2,31 +2,22 @@
 // user is told, including runs without a display or a sound device.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "support/shell.h"
+
 namespace {
 
-struct Outcome {
-  int status;
-  std::string errors;
-};
+using Outcome = ShellOutcome;
 
 // Runs the executable under `environment` (shell assignments) with
-// `arguments`; stdin is not a terminal, so the final key wait is skipped.
+// `arguments`, collecting its stderr; stdin is not a terminal, so the final
+// key wait is skipped.
 Outcome run(const std::string& environment, const std::string& arguments) {
-  std::string command = environment + " '" + INVITE_BINARY + "' " + arguments + " 2>&1 >/dev/null </dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  Outcome outcome{-1, ""};
-  if (!pipe) return outcome;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) outcome.errors += buffer;
-  int status = pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+  return run_shell(environment + " '" + INVITE_BINARY + "' " + arguments + " 2>&1 >/dev/null </dev/null");
 }
 
 std::string temp_path(const char* name) { return "/tmp/invite-cli-" + std::string(name) + "-" + std::to_string(getpid()); }
@@ -50,15 +41,15 @@ TEST(CommandLine, EndingsAndMessages) {
   };
   for (const Case& c : cases) {
     Outcome o = run(c.environment, c.arguments);
-    EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.errors;
-    for (const std::string& text : c.says) EXPECT_NE(o.errors.find(text), std::string::npos) << c.what << ": " << o.errors;
+    EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.output;
+    for (const std::string& text : c.says) EXPECT_NE(o.output.find(text), std::string::npos) << c.what << ": " << o.output;
   }
 }
 
 TEST(CommandLine, ExportTexturesWritesEveryPicture) {
   const std::string dir = temp_path("textures");
   Outcome o = run("", "--export-textures '" + dir + "'");
-  ASSERT_EQ(o.status, 0) << o.errors;
+  ASSERT_EQ(o.status, 0) << o.output;
   const char* names[] = {"texture0",   "texture1",   "texture2",   "texture3",    "texture4",    "texture5",
                          "texture6",   "texture7",   "wave_grey",  "wave_colour", "line_grey0",  "line_grey1",
                          "line_grey2", "line_grey3", "line_colour0", "line_colour1", "line_colour2", "line_colour3"};
@@ -71,7 +62,7 @@ TEST(CommandLine, ExportTexturesWritesEveryPicture) {
 TEST(CommandLine, SoundtrackUpToAPosition) {
   const std::string wav = temp_path("sound") + ".wav";
   Outcome o = run("", "--wav '" + wav + "' --to 0:16");
-  ASSERT_EQ(o.status, 0) << o.errors;
+  ASSERT_EQ(o.status, 0) << o.output;
   struct stat st;
   ASSERT_EQ(stat(wav.c_str(), &st), 0);
   // Blocks of 884 frames up to the first whose record reaches row 16: rows

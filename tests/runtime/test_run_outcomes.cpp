@@ -5,7 +5,6 @@
 // private mount namespace.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,26 +19,15 @@
 #include "runtime/arena.h"
 #include "runtime/capture_writer.h"
 #include "music/xm_fixture.h"
+#include "support/shell.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string errors;
-};
+using Outcome = ShellOutcome;
 
 // Runs `command` through the shell with stderr captured; stdout and stdin
 // are not terminals, so no progress line and no final key wait.
-Outcome shell(const std::string& command) {
-  FILE* pipe = popen((command + " 2>&1 >/dev/null </dev/null").c_str(), "r");
-  Outcome outcome{-1, ""};
-  if (!pipe) return outcome;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) outcome.errors += buffer;
-  int status = pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
+Outcome shell(const std::string& command) { return run_shell(command + " 2>&1 >/dev/null </dev/null"); }
 
 // The show's executable with `arguments`, ended with SIGKILL after
 // `seconds` (status 137), so that a run that never ends fails instead of
@@ -150,8 +138,8 @@ TEST(RunOutcomes, EveryRenderStopsAtTheModulesEnd) {
   };
   for (const Case& c : cases) {
     Outcome o = shell(c.command);
-    EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.errors;
-    EXPECT_NE(o.errors.find(c.says), std::string::npos) << c.what << ": " << o.errors;
+    EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.output;
+    EXPECT_NE(o.output.find(c.says), std::string::npos) << c.what << ": " << o.output;
   }
   // 2.56 s at 10 frames a second, each with its 4410 frames of sound.
   const int frames = count_frames(dir);
@@ -182,8 +170,8 @@ TEST(RunOutcomes, AnyTempoStartsAndHearsQuitRequests) {
   };
   for (const Case& c : cases) {
     Outcome o = shell(c.command);
-    EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.errors;
-    EXPECT_NE(o.errors.find(c.says), std::string::npos) << c.what << ": " << o.errors;
+    EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.output;
+    EXPECT_NE(o.output.find(c.says), std::string::npos) << c.what << ": " << o.output;
   }
   EXPECT_GT(count_frames(dir), 0);
   EXPECT_GT(count_frames(long_dir), 0) << "the frames of a capture cut short are kept";
@@ -250,9 +238,9 @@ TEST(RunOutcomes, AFailedJobNamesItsCauseOnceAndLeavesNothingHalfWritten) {
   };
   for (const Case& c : cases) {
     Outcome o = shell(on_full_disk(mount, c.command, listing));
-    EXPECT_EQ(o.status, 1) << c.what << "\n" << o.errors;
-    EXPECT_NE(o.errors.find(c.says), std::string::npos) << c.what << ": " << o.errors;
-    EXPECT_EQ(line_count(o.errors), 1) << c.what << ": " << o.errors;
+    EXPECT_EQ(o.status, 1) << c.what << "\n" << o.output;
+    EXPECT_NE(o.output.find(c.says), std::string::npos) << c.what << ": " << o.output;
+    EXPECT_EQ(line_count(o.output), 1) << c.what << ": " << o.output;
     std::string left = read_text(listing);
     for (const std::string& name : c.left) EXPECT_NE(left.find(name), std::string::npos) << c.what << ": " << left;
     if (c.left.empty()) {
@@ -263,21 +251,21 @@ TEST(RunOutcomes, AFailedJobNamesItsCauseOnceAndLeavesNothingHalfWritten) {
   // Frames: the whole ones from frame 0 are kept, named and counted right.
   const std::string count_files = "ls '" + m + "out' | grep -c frame_ > '" + listing + "'";
   Outcome o = shell(on_full_disk(mount, invite("--capture '" + m + "out' --to 2:0"), listing, count_files));
-  EXPECT_EQ(o.status, 1) << o.errors;
-  EXPECT_EQ(line_count(o.errors), 1) << o.errors;
-  EXPECT_NE(o.errors.find("No space left on device; frames 0 to "), std::string::npos) << o.errors;
-  size_t at = o.errors.find("frames 0 to ");
+  EXPECT_EQ(o.status, 1) << o.output;
+  EXPECT_EQ(line_count(o.output), 1) << o.output;
+  EXPECT_NE(o.output.find("No space left on device; frames 0 to "), std::string::npos) << o.output;
+  size_t at = o.output.find("frames 0 to ");
   ASSERT_NE(at, std::string::npos);
-  const int last = std::atoi(o.errors.c_str() + at + 12);
-  EXPECT_EQ(std::atoi(read_text(listing).c_str()), last + 1) << o.errors;
+  const int last = std::atoi(o.output.c_str() + at + 12);
+  EXPECT_EQ(std::atoi(read_text(listing).c_str()), last + 1) << o.output;
 }
 
 TEST(RunOutcomes, AWindowThatCannotBeMadeIsTheCaptureFailure) {
   const std::string dir = scratch("no-window");
   Outcome o = shell("SDL_VIDEODRIVER=nosuch " + invite("--capture '" + dir + "' --to 0:8"));
-  EXPECT_EQ(o.status, 1) << o.errors;
-  EXPECT_NE(o.errors.find("CreateWindow() failed.\n"), std::string::npos) << o.errors;
-  EXPECT_EQ(o.errors.find("no frame"), std::string::npos) << o.errors;
+  EXPECT_EQ(o.status, 1) << o.output;
+  EXPECT_NE(o.output.find("CreateWindow() failed.\n"), std::string::npos) << o.output;
+  EXPECT_EQ(o.output.find("no frame"), std::string::npos) << o.output;
   EXPECT_FALSE(exists(dir)) << "no empty soundtrack is left behind";
 }
 
