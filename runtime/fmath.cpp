@@ -36,6 +36,11 @@ double from_bits(uint64_t b) {
   std::memcpy(&x, &b, sizeof x);
   return x;
 }
+uint32_t float_bits(float x) {
+  uint32_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
 // The upper word of |x|: its exponent and the top 20 bits of its mantissa.
 uint32_t high_word(double x) { return static_cast<uint32_t>(bits_of(x) >> 32) & 0x7fffffffu; }
 bool sign_bit(double x) { return (bits_of(x) >> 63) != 0; }
@@ -257,6 +262,19 @@ int reduce(double x, double* y0, double* y1) {
   return n;
 }
 
+// A float below 2^20 pi/2 (not NaN) in one step: x = n pi/2 + y with n pi/2
+// taken off as n times the first 25 bits of pi/2 (exact) and n times the
+// next 53. y is then good to about 2^-58, and no such float lies nearer
+// than about 2^-30 to a multiple of pi/2, so the error stays far below the
+// float's last bit.
+int reduce_float(double x, double* y) {
+  constexpr double kInvPio2 = 0x1.45f306dc9c883p-1, kToInt = 0x1.8p52;
+  constexpr double kPio2_1 = 0x1.921fb5p0, kPio2_1t = 0x1.110b4611a6263p-26;
+  const double fn = (x * kInvPio2 + kToInt) - kToInt;
+  *y = (x - fn * kPio2_1) - fn * kPio2_1t;
+  return static_cast<int>(fn);
+}
+
 // ---- arctangent ------------------------------------------------------------
 
 // atan(x) + c = *hi + *lo for x >= 0 (not NaN) and a tiny correction c: x
@@ -405,3 +423,39 @@ double fm_atan2(double y, double x) {
   }
   return y_negative ? -z : z;
 }
+
+// The float forms of sin and cos: below 2^20 pi/2 the short reduction and
+// the kernels without a tail; beyond, the double path.
+float fm_sin(float x) {
+  const uint32_t ix = float_bits(x) & 0x7fffffffu;
+  if (ix >= 0x49c90fdb) return static_cast<float>(fm_sin(static_cast<double>(x)));  // also inf, NaN
+  if (ix < 0x39800000) return x;  // |x| < 2^-12: sin x rounds to x
+  double y;
+  const int n = reduce_float(magnitude(x), &y);
+  double r;
+  switch (n & 3) {
+    case 0: r = sin_kernel(y, 0.0, false); break;
+    case 1: r = cos_kernel(y, 0.0); break;
+    case 2: r = -sin_kernel(y, 0.0, false); break;
+    default: r = -cos_kernel(y, 0.0); break;
+  }
+  return static_cast<float>(x < 0 ? -r : r);
+}
+
+float fm_cos(float x) {
+  const uint32_t ix = float_bits(x) & 0x7fffffffu;
+  if (ix >= 0x49c90fdb) return static_cast<float>(fm_cos(static_cast<double>(x)));
+  if (ix < 0x39800000) return 1.0f;  // |x| < 2^-12: cos x rounds to 1
+  double y;
+  double r;
+  switch (reduce_float(magnitude(x), &y) & 3) {
+    case 0: r = cos_kernel(y, 0.0); break;
+    case 1: r = -sin_kernel(y, 0.0, false); break;
+    case 2: r = -cos_kernel(y, 0.0); break;
+    default: r = sin_kernel(y, 0.0, false); break;
+  }
+  return static_cast<float>(r);
+}
+
+float fm_tan(float x) { return static_cast<float>(fm_tan(static_cast<double>(x))); }
+float fm_atan2(float y, float x) { return static_cast<float>(fm_atan2(static_cast<double>(y), static_cast<double>(x))); }

@@ -10,21 +10,22 @@
 // Double results are within one ulp of the true value (the reduction by
 // pi/2 is exact enough for every finite argument; the polynomials are the
 // classic minimax kernels, evaluated in double). A float overload is the
-// double result rounded once to float: the correctly rounded float but for
-// arguments whose true value lies within about 2^-28 ulp of a rounding
-// midpoint. Special values behave as the C library's: sin, tan and atan2
+// same computation on the float (sin and cos below 2^20 pi/2 with a shorter
+// reduction) rounded once to float: the float nearest the true value but
+// for arguments whose true value lies a hair from a rounding midpoint.
+// Special values behave as the C library's: sin, tan and atan2
 // keep the sign of a zero, an infinite or NaN argument gives NaN (atan2
 // follows the C library's table of infinities and zeros).
 #pragma once
 
-double fm_sin(double x);
-double fm_cos(double x);
-double fm_tan(double x);
-double fm_atan2(double y, double x);  // the angle of (x, y) in -pi..pi
+// Each result depends on the arguments alone (gnu::const), so the compiler
+// may compute a repeated call once, as it does for the C library's.
+[[gnu::const]] double fm_sin(double x);
+[[gnu::const]] double fm_cos(double x);
+[[gnu::const]] double fm_tan(double x);
+[[gnu::const]] double fm_atan2(double y, double x);  // the angle of (x, y) in -pi..pi
 
-inline float fm_sin(float x) { return static_cast<float>(fm_sin(static_cast<double>(x))); }
-inline float fm_cos(float x) { return static_cast<float>(fm_cos(static_cast<double>(x))); }
-inline float fm_tan(float x) { return static_cast<float>(fm_tan(static_cast<double>(x))); }
-inline float fm_atan2(float y, float x) {
-  return static_cast<float>(fm_atan2(static_cast<double>(y), static_cast<double>(x)));
-}
+[[gnu::const]] float fm_sin(float x);
+[[gnu::const]] float fm_cos(float x);
+[[gnu::const]] float fm_tan(float x);
+[[gnu::const]] float fm_atan2(float y, float x);

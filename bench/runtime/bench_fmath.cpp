@@ -1,7 +1,8 @@
 // The show's own sine, cosine, tangent and arctangent against the C
 // library's, per call, on the arguments the pictures use (angles up to a
-// few turns) and on large ones (the long reduction). The float forms are
-// the double ones rounded, so they cost what the double ones cost.
+// few turns) and on large ones (the long reduction). The C library's float
+// sine and cosine work in float-sized steps; ours carry double kernels to
+// give the nearest float, and cost more.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
