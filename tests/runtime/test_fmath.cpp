@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -15,14 +15,24 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kPi = 3.141592653589793116;  // pi rounded to double
 
+// The bits of a value as another type of the same size (std::bit_cast,
+// which the browser build's C++ library lacks).
+template <typename To, typename From>
+To same_size_as(From x) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &x, sizeof to);
+  return to;
+}
+
 // Distance in representable values (0 = the same value; zeros of either
 // sign are one value).
 int64_t ordinal(double x) {
-  const int64_t b = std::bit_cast<int64_t>(x);
+  const int64_t b = same_size_as<int64_t>(x);
   return b < 0 ? std::numeric_limits<int64_t>::min() - b : b;
 }
 int64_t ordinal(float x) {
-  const int32_t b = std::bit_cast<int32_t>(x);
+  const int32_t b = same_size_as<int32_t>(x);
   return b < 0 ? std::numeric_limits<int32_t>::min() - b : b;
 }
 template <typename T>
@@ -31,8 +41,8 @@ int64_t ulps(T a, T b) {
   return d < 0 ? -d : d;
 }
 
-bool same_bits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
-bool same_bits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool same_bits(double a, double b) { return same_size_as<uint64_t>(a) == same_size_as<uint64_t>(b); }
+bool same_bits(float a, float b) { return same_size_as<uint32_t>(a) == same_size_as<uint32_t>(b); }
 
 // The value of the sweep in fmath_sweep.h: it must be the same in every
 // build (Linux, Windows, the browser); a change of the functions that moves
@@ -115,7 +125,7 @@ TEST(Fmath, HardArguments) {
 TEST(Fmath, OddAndEvenExactly) {
   // Over every 65537th finite positive float and doubles of every size.
   for (uint64_t b = 0; b < 0x7f800000u; b += 65537) {
-    const float x = std::bit_cast<float>(static_cast<uint32_t>(b));
+    const float x = same_size_as<float>(static_cast<uint32_t>(b));
     EXPECT_TRUE(same_bits(fm_sin(-x), -fm_sin(x))) << x;
     EXPECT_TRUE(same_bits(fm_cos(-x), fm_cos(x))) << x;
     EXPECT_TRUE(same_bits(fm_tan(-x), -fm_tan(x))) << x;
@@ -173,7 +183,7 @@ TEST(FmathAgainstTheCLibrary, FloatsWithinAnUlpOverADenseSweep) {
   for (const Function& f : kFunctions) {
     int64_t differing = 0, checked = 0;
     for (uint32_t b = 0; b < 0x45000000u; b += 263, ++checked) {
-      const float x = std::bit_cast<float>(b);
+      const float x = same_size_as<float>(b);
       const float want = static_cast<float>(f.libm(x));
       const int64_t d = ulps(f.ours_f(x), want);
       if (d > 1) ADD_FAILURE() << f.name << "(" << std::hexfloat << x << ") = " << f.ours_f(x) << ", want " << want;
