@@ -10,6 +10,7 @@
 #include "music/synth.h"
 #include "music/wav_render.h"
 #include "music/xm_export.h"
+#include "music/xm_loader.h"
 #include "platform/sdl_audio.h"
 #include "platform/virtual_audio.h"
 #include "runtime/arena.h"
@@ -130,7 +131,7 @@ int music_init_from_image(const unsigned char* image, SampleSynthCallback synth)
     return 0;
   }
   // The show's own song keeps the arithmetic it was written for; other modules get the full effect set.
-  music.song->designed_subset = music.module_file ? 0 : 1;
+  music.song->embedded_effects = music.module_file ? 0 : 1;
   return 1;
 }
 
@@ -172,7 +173,7 @@ int song_position() {
 
 int music_shutdown() {
   music.clock_only = false;
-  player_stop(music.song);
+  player_stop(music.song);  // before the Song goes: the output thread plays it
   song_free(music.song);
   music.song = nullptr;
   player_close_output();

@@ -1,15 +1,13 @@
-#include "music/song.h"
+#include "music/xm_loader.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "music/player.h"
 #include "music/replayer.h"
+#include "music/song.h"
 #include "music/stream.h"
-
-Sample empty_sample = {};
 
 namespace {
 
@@ -33,9 +31,6 @@ constexpr int kInstrumentNameSkip = 23;
 // as the tracker the format comes from does.
 constexpr int kMinBpm = 32, kMaxBpm = 255;
 constexpr int kMinSpeed = 1, kMaxSpeed = 31;
-// Values before body[0] that are allocated and zero: a forward loop that
-// starts at 0 may be entered a few 2^-32 short of its end, at position -1.
-constexpr int kBodyFrontPad = 8;
 constexpr int kBodyGuard = 8;  // values behind the last one
 
 struct LoadState {
@@ -473,29 +468,4 @@ Song* song_load(const char* name, SampleSynthCallback synth) {
   if (ok) return song;
   song_free(song);
   return nullptr;
-}
-
-bool song_free(Song* song) {
-  if (!song) return false;
-  // Only the Song that plays needs its playback stopped first; freeing any
-  // other Song must not end the music.
-  player_wait_idle();
-  if (player_song() == song) player_stop(song);
-  if (song->instruments) {
-    for (int i = 0; i < song->instrument_count; ++i) {
-      Instrument& ins = song->instruments[i];
-      for (uint32_t j = 0; j < ins.sample_count; ++j) {
-        Sample* s = ins.samples[j];
-        if (s && s->body) std::free(s->body - kBodyFrontPad);
-        std::free(s);
-      }
-    }
-    std::free(song->instruments);
-  }
-  if (song->patterns) {
-    for (int p = 0; p < song->pattern_slots; ++p) std::free(song->patterns[p].cells);
-    std::free(song->patterns);
-  }
-  std::free(song);
-  return true;
 }

@@ -9,6 +9,7 @@
 
 #include "music/music.h"
 #include "music/music_init.h"
+#include "music/xm_loader.h"
 #include "show/show_end.h"
 #include "song_fixture.h"
 

@@ -19,6 +19,7 @@
 #include "music/player.h"
 #include "music/replayer.h"
 #include "music/synth.h"
+#include "music/xm_loader.h"
 #include "platform/virtual_audio.h"
 #include "show/show_end.h"
 #include "song_fixture.h"

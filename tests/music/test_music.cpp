@@ -89,7 +89,7 @@ TEST_F(Music, InitLoadsAndSynthesisesButDoesNotPlay) {
   ASSERT_NE(song, nullptr);
   EXPECT_EQ(song->instruments[24].samples[0]->body[100], 0x1111) << "filled by the callback";
   EXPECT_EQ(song->instruments[0].samples[0]->body[0], 2000) << "read from the module";
-  EXPECT_EQ(song->designed_subset, 1) << "the embedded song keeps the effects it was written for";
+  EXPECT_EQ(song->embedded_effects, 1) << "the embedded song keeps the effects it was written for";
   EXPECT_EQ(player_song(), nullptr) << "no playback yet";
   EXPECT_EQ(music_is_playing(), 0);
 }
@@ -185,7 +185,7 @@ TEST_F(Music, AModuleFilePlaysInsteadOfTheImageWithItsOwnSamples) {
   ASSERT_EQ(music_init_from_image(image.data(), [](void*, int, int, int, int) { return 1; }), 1);
   ASSERT_EQ(music_song()->instrument_count, 25);
   EXPECT_EQ(music_song()->instruments[0].samples[0]->body[0], 2000) << "no synthesis for a module file";
-  EXPECT_EQ(music_song()->designed_subset, 0) << "a module file plays with the full effect set";
+  EXPECT_EQ(music_song()->embedded_effects, 0) << "a module file plays with the full effect set";
 }
 
 TEST(MusicOffline, WavToAPosition) {

@@ -6,6 +6,7 @@
 
 #include "music/channel.h"
 #include "music/mixer.h"
+#include "music/periods.h"
 #include "xm_fixture.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Replay {
   explicit Replay(XmModule m) : bytes(xm_build(m)) {
     song = xm_load(bytes);
     mixer_reset(44100);
-    if (song) song->designed_subset = 1;
+    if (song) song->embedded_effects = 1;
     if (song) replay_start(song);
   }
   ~Replay() { song_free(song); }
