@@ -15,6 +15,7 @@
 #include "platform/virtual_audio.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
+#include "runtime/song_position.h"
 
 namespace {
 
@@ -163,12 +164,12 @@ int music_has_ended() { return music.song && player_loops(music.song) > 0 ? 1 : 
 int song_position() {
   if (!music.song) {
     constexpr double kSecondsPerRow = 6.0 * 787.0 / 44100.0;
+    constexpr int kRowsPerOrder = 64;  // as the show's own song has them
     double rows = music.clock_only ? now_seconds() / kSecondsPerRow : 0.0;
-    return rows > 0 && rows < 1e9 ? static_cast<int>(rows) : 0;  // 0 before the clock is set up
+    const int played = rows > 0 && rows < 1e9 ? static_cast<int>(rows) : 0;  // 0 before the clock is set up
+    return song_position_make(played / kRowsPerOrder, played % kRowsPerOrder);
   }
-  int row = player_row(music.song);
-  int order = player_order(music.song);
-  return row + order * 64;
+  return song_position_make(player_order(music.song), player_row(music.song));
 }
 
 int music_shutdown() {

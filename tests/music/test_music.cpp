@@ -14,6 +14,7 @@
 #include "platform/virtual_audio.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
+#include "runtime/song_position.h"
 #include "show/show_end.h"
 #include "xm_fixture.h"
 
@@ -191,7 +192,7 @@ TEST_F(Music, AModuleFilePlaysInsteadOfTheImageWithItsOwnSamples) {
 TEST(MusicOffline, WavToAPosition) {
   std::vector<uint8_t> image = xm_image(xm_build(synthesised_module(3, 6)));
   const std::string path = temp_path("to-row-8.wav");
-  ASSERT_EQ(music_render_wav_from_image(image.data(), path.c_str(), 0 * 64 + 8), 0);
+  ASSERT_EQ(music_render_wav_from_image(image.data(), path.c_str(), song_position_make(0, 8)), 0);
   std::vector<uint8_t> wav = read_file(path);
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);

@@ -10,6 +10,7 @@
 #include "music/player.h"
 #include "music/song.h"
 #include "platform/virtual_audio.h"
+#include "runtime/song_position.h"
 #include "xm_fixture.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(OutputThread, PlaysAndStopsCleanly) {
   while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(7));
     int time = player_time(song);
-    int position = player_order(song) * 64 + player_row(song);
+    int position = song_position_make(player_order(song), player_row(song));
     EXPECT_GE(time, last_time);
     EXPECT_GE(position, last_position);
     changes += time != last_time;
