@@ -129,13 +129,34 @@ TEST_F(Music, SilentOutputPlaysWithTheClock) {
   EXPECT_GE(player_time(music_song()), 300) << "the position moves with the clock";
 }
 
+// A clock that moves only when the test says, in milliseconds.
+int64_t stepped_ms = 0;
+const ClockSource stepped_clock = {[] { return stepped_ms; }, [] { return int64_t{1000}; }, [](int) {}};
+
 TEST_F(Music, WithoutASongTheControlsFollowTheClock) {
   ASSERT_EQ(music_song(), nullptr);
-  clock_init();
+  stepped_ms = 0;
+  clock_use_source(&stepped_clock);
   EXPECT_EQ(music_is_playing(), 0);
   EXPECT_EQ(music_start(), 1);
   EXPECT_NE(music_is_playing(), 0) << "a run without music still starts";
-  EXPECT_GE(song_position(), 0);
+  // The show's tempo: a row is 6 ticks of 787 frames at 44100 Hz (0.10707 s),
+  // an order 64 rows, so the Timeline can be walked to the show's end.
+  const struct {
+    int64_t ms;
+    SongPosition position;
+  } cases[] = {{0, 0},
+               {100, song_position_make(0, 0)},
+               {1000, song_position_make(0, 9)},
+               {6800, song_position_make(0, 63)},
+               {7000, song_position_make(1, 1)},
+               {205500, song_position_make(29, 63)},
+               {205600, kShowEndPosition}};
+  for (const auto& c : cases) {
+    stepped_ms = c.ms;
+    EXPECT_EQ(song_position(), c.position) << c.ms << " ms";
+  }
+  clock_use_source(nullptr);
   EXPECT_EQ(music_shutdown(), 1);
   EXPECT_EQ(music_is_playing(), 0);
 }

@@ -54,7 +54,7 @@ TEST(OutputThread, PlaysAndStopsCleanly) {
   const double elapsed_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   // The published time is the end of the block heard, so it follows the
-  // clock (the song's time runs slightly slow by design; a loaded machine or
+  // clock (the song's time runs slightly slow, whole milliseconds per piece; a loaded machine or
   // a sanitizer may delay the thread's catch-up by a few blocks).
   EXPECT_GT(last_time, elapsed_ms * 0.9 - 500);
   EXPECT_LT(last_time, elapsed_ms + 60);

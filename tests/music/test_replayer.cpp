@@ -23,8 +23,8 @@ XmSample tone() {
 }
 
 // A one-channel (unless told) module around one pattern, stepped tick by tick
-// with the designed subset of effects the show's own song plays with (the
-// full effect set has its own tests).
+// with the embedded song's effect set (the whole XM effect set has its own
+// tests, in test_effects.cpp).
 struct Replay {
   explicit Replay(XmModule m) : bytes(xm_build(m)) {
     song = xm_load(bytes);
