@@ -136,10 +136,9 @@ void xm_tone_portamento(Song* song, Channel* ch) {
   glissando_offset(song, ch);
 }
 
-void xm_volume_slide(Channel* ch, int memory) {
-  if (memory >> 4) volume_to(ch, ch->volume + (memory >> 4));
-  else volume_to(ch, ch->volume - (memory & 15));
-}
+int slide_step(int memory) { return memory >> 4 ? memory >> 4 : -(memory & 15); }
+
+void xm_volume_slide(Channel* ch, int memory) { volume_to(ch, ch->volume + slide_step(memory)); }
 
 // ---- Volume column, by the byte's high nibble (y = low nibble) ----
 
@@ -164,21 +163,21 @@ void xv_tone_portamento_speed(EffectContext& e) {
 void xv_tone_portamento(EffectContext& e) { xm_tone_portamento(e.song, e.ch); }
 
 constexpr EffectEntry kXmVolumeColumn[16] = {
-    {effect_none, effect_none},                  // 0x00..0x0F nothing
-    {volume_column_set_volume, effect_none},     // 0x10..0x1F set volume v - 16
-    {volume_column_set_volume, effect_none},     // 0x20..0x2F
-    {volume_column_set_volume, effect_none},     // 0x30..0x3F
-    {volume_column_set_volume, effect_none},     // 0x40..0x4F
-    {volume_column_set_volume, effect_none},     // 0x50 volume 64; 0x51..0x5F nothing
-    {effect_none, xv_slide_down},                // 0x6y volume slide down, later ticks
-    {effect_none, xv_slide_up},                  // 0x7y volume slide up, later ticks
-    {xv_slide_down, effect_none},                // 0x8y fine volume slide down
-    {xv_slide_up, effect_none},                  // 0x9y fine volume slide up
-    {xv_vibrato_speed, effect_none},             // 0xAy vibrato speed
-    {xv_vibrato_depth, xv_vibrato},              // 0xBy vibrato depth, vibrato on later ticks
-    {volume_column_set_panning, effect_none},    // 0xCy panning y x 16
-    {effect_none, xv_pan_left},                  // 0xDy panning slide left, later ticks
-    {effect_none, xv_pan_right},                 // 0xEy panning slide right, later ticks
+    {effect_none, effect_none},                   // 0x00..0x0F nothing
+    {volume_column_set_volume, effect_none},      // 0x10..0x1F set volume v - 16
+    {volume_column_set_volume, effect_none},      // 0x20..0x2F
+    {volume_column_set_volume, effect_none},      // 0x30..0x3F
+    {volume_column_set_volume, effect_none},      // 0x40..0x4F
+    {volume_column_set_volume, effect_none},      // 0x50 volume 64; 0x51..0x5F nothing
+    {effect_none, xv_slide_down},                 // 0x6y volume slide down, later ticks
+    {effect_none, xv_slide_up},                   // 0x7y volume slide up, later ticks
+    {xv_slide_down, effect_none},                 // 0x8y fine volume slide down
+    {xv_slide_up, effect_none},                   // 0x9y fine volume slide up
+    {xv_vibrato_speed, effect_none},              // 0xAy vibrato speed
+    {xv_vibrato_depth, xv_vibrato},               // 0xBy vibrato depth, vibrato on later ticks
+    {volume_column_set_panning, effect_none},     // 0xCy panning y x 16
+    {effect_none, xv_pan_left},                   // 0xDy panning slide left, later ticks
+    {effect_none, xv_pan_right},                  // 0xEy panning slide right, later ticks
     {xv_tone_portamento_speed, xv_tone_portamento}, // 0xFy tone portamento, speed y x 16
 };
 

@@ -35,6 +35,8 @@ void xm_tremolo(Channel* ch);
 void glissando_offset(Song* song, Channel* ch);
 // One tick's slide toward the target note.
 void xm_tone_portamento(Song* song, Channel* ch);
+// What one tick of a slide with memory xy adds: x, or else -y.
+int slide_step(int memory);
 // One tick's volume slide by a slide memory xy: up x, or else down y.
 void xm_volume_slide(Channel* ch, int memory);
 

@@ -86,9 +86,7 @@ void xe_global_volume_slide_first(EffectContext& e) {
   if (e.p) e.ch->global_volume_slide_memory = static_cast<uint8_t>(e.p);
 }
 void xe_global_volume_slide(EffectContext& e) {
-  int m = e.ch->global_volume_slide_memory;
-  if (m >> 4) e.song->global_volume = clamp(e.song->global_volume + (m >> 4), 0, 64);
-  else e.song->global_volume = clamp(e.song->global_volume - (m & 15), 0, 64);
+  e.song->global_volume = clamp(e.song->global_volume + slide_step(e.ch->global_volume_slide_memory), 0, 64);
 }
 
 void xe_key_off_first(EffectContext& e) {
@@ -134,9 +132,7 @@ void xe_panning_slide_first(EffectContext& e) {
   if (e.p) e.ch->panning_slide_memory = static_cast<uint8_t>(e.p);
 }
 void xe_panning_slide(EffectContext& e) {
-  int m = e.ch->panning_slide_memory;
-  if (m >> 4) e.ch->panning = clamp(e.ch->panning + (m >> 4), 0, 255);
-  else e.ch->panning = clamp(e.ch->panning - (m & 15), 0, 255);
+  e.ch->panning = clamp(e.ch->panning + slide_step(e.ch->panning_slide_memory), 0, 255);
 }
 
 // Rxy: every y ticks the note restarts and its volume changes by x.
@@ -222,7 +218,8 @@ void xs_pattern_loop(EffectContext& e) {
     song->next_order = song->order;
     song->next_row = ch->loop_row;
     song->jump_kind = kJumpLoop;
-    for (int r = ch->loop_row; r <= song->row; ++r) forget_row_played(song, song->order, r);  // played again, not a loop of the song
+    // Played again, not a loop of the song.
+    for (int r = ch->loop_row; r <= song->row; ++r) forget_row_played(song, song->order, r);
   }
 }
 void xs_retrigger(EffectContext& e) {
@@ -253,97 +250,95 @@ void xs_pattern_delay(EffectContext& e) {
 }
 
 constexpr EffectEntry kXmExtended[16] = {
-    {effect_none, effect_none},                           // E0 (filter on the original hardware): nothing
-    {xs_fine_portamento_up, effect_none},             // E1 fine portamento up
-    {xs_fine_portamento_down, effect_none},           // E2 fine portamento down
-    {xs_glissando, effect_none},                      // E3 glissando control
-    {xs_vibrato_waveform, effect_none},               // E4 vibrato waveform
-    {effect_none, effect_none},                           // E5 finetune: read with the note
-    {xs_pattern_loop, effect_none},                   // E6 pattern loop
-    {xs_tremolo_waveform, effect_none},               // E7 tremolo waveform
-    {effect_none, effect_none},                           // E8 nothing in this format
-    {effect_none, xs_retrigger},                      // E9 retrigger on the later ticks that are multiples of y
-    {xs_fine_volume_up, effect_none},                 // EA fine volume slide up
-    {xs_fine_volume_down, effect_none},               // EB fine volume slide down
-    {xs_note_cut_first, xs_note_cut},             // EC note cut at tick y
-    {effect_none, xs_note_delay},                     // ED note delay to tick y
-    {xs_pattern_delay, effect_none},                  // EE pattern delay by y rows
-    {effect_none, effect_none},                           // EF nothing in this format
+    {effect_none, effect_none},                               // E0 (filter on the original hardware): nothing
+    {xs_fine_portamento_up, effect_none},                     // E1 fine portamento up
+    {xs_fine_portamento_down, effect_none},                   // E2 fine portamento down
+    {xs_glissando, effect_none},                              // E3 glissando control
+    {xs_vibrato_waveform, effect_none},                       // E4 vibrato waveform
+    {effect_none, effect_none},                               // E5 finetune: read with the note
+    {xs_pattern_loop, effect_none},                           // E6 pattern loop
+    {xs_tremolo_waveform, effect_none},                       // E7 tremolo waveform
+    {effect_none, effect_none},                               // E8 nothing in this format
+    {effect_none, xs_retrigger},                              // E9 retrigger on the later ticks that are multiples of y
+    {xs_fine_volume_up, effect_none},                         // EA fine volume slide up
+    {xs_fine_volume_down, effect_none},                       // EB fine volume slide down
+    {xs_note_cut_first, xs_note_cut},                         // EC note cut at tick y
+    {effect_none, xs_note_delay},                             // ED note delay to tick y
+    {xs_pattern_delay, effect_none},                          // EE pattern delay by y rows
+    {effect_none, effect_none},                               // EF nothing in this format
 };
 
 void xe_extended_first(EffectContext& e) { kXmExtended[e.x].first_tick(e); }
 void xe_extended(EffectContext& e) { kXmExtended[e.x].later_ticks(e); }
 
 constexpr EffectEntry kXmEffects[kEffectNumbers] = {
-    {effect_none, xe_arpeggio},                                  // 0  arpeggio
-    {xe_portamento_up_first, xe_portamento_up},              // 1  portamento up
-    {xe_portamento_down_first, xe_portamento_down},          // 2  portamento down
-    {xe_tone_portamento_first, xe_tone_portamento},          // 3  tone portamento
-    {xe_vibrato_first, xe_vibrato},                          // 4  vibrato
-    {xe_tone_portamento_slide_first, xe_tone_portamento_slide},  // 5  tone portamento + volume slide
-    {xe_vibrato_slide_first, xe_vibrato_slide},              // 6  vibrato + volume slide
-    {xe_tremolo_first, xe_tremolo},                          // 7  tremolo
-    {effect_set_panning, effect_none},                               // 8  set panning
-    {effect_none, effect_none},                                      // 9  sample offset: read with the note
-    {effect_volume_slide_memory, xe_volume_slide},                // 10 A volume slide
-    {xe_position_jump, effect_none},                             // 11 B position jump
-    {xe_set_volume, effect_none},                                // 12 C set volume
-    {xe_pattern_break, effect_none},                             // 13 D pattern break
-    {xe_extended_first, xe_extended},                        // 14 E sub-effects
-    {xe_speed, effect_none},                                     // 15 F speed or BPM
-    {effect_global_volume, effect_none},                             // 16 G global volume
-    {xe_global_volume_slide_first, xe_global_volume_slide},  // 17 H global volume slide
-    {effect_none, effect_none},                                      // 18 I
-    {effect_none, effect_none},                                      // 19 J
-    {xe_key_off_first, xe_key_off},                          // 20 K key off at tick xx
-    {xe_envelope_position, effect_none},                         // 21 L envelope position
-    {effect_none, effect_none},                                      // 22 M
-    {effect_none, effect_none},                                      // 23 N
-    {effect_none, effect_none},                                      // 24 O
-    {xe_panning_slide_first, xe_panning_slide},              // 25 P panning slide
-    {effect_none, effect_none},                                      // 26 Q
-    {xe_multi_retrigger_first, multi_retrigger_step},        // 27 R multi retrigger
-    {effect_none, effect_none},                                      // 28 S
-    {xe_tremor_first, xe_tremor},                            // 29 T tremor
-    {effect_none, effect_none},                                      // 30 U
-    {effect_none, effect_none},                                      // 31 V
-    {effect_none, effect_none},                                      // 32 W
-    {xe_extra_fine_portamento, effect_none},                     // 33 X extra fine portamento
-    {effect_none, effect_none},                                      // 34 Y
-    {effect_none, effect_none},                                      // 35 Z
+    {effect_none, xe_arpeggio},                               // 0  arpeggio
+    {xe_portamento_up_first, xe_portamento_up},               // 1  portamento up
+    {xe_portamento_down_first, xe_portamento_down},           // 2  portamento down
+    {xe_tone_portamento_first, xe_tone_portamento},           // 3  tone portamento
+    {xe_vibrato_first, xe_vibrato},                           // 4  vibrato
+    {xe_tone_portamento_slide_first, xe_tone_portamento_slide}, // 5  tone portamento + volume slide
+    {xe_vibrato_slide_first, xe_vibrato_slide},               // 6  vibrato + volume slide
+    {xe_tremolo_first, xe_tremolo},                           // 7  tremolo
+    {effect_set_panning, effect_none},                        // 8  set panning
+    {effect_none, effect_none},                               // 9  sample offset: read with the note
+    {effect_volume_slide_memory, xe_volume_slide},            // 10 A volume slide
+    {xe_position_jump, effect_none},                          // 11 B position jump
+    {xe_set_volume, effect_none},                             // 12 C set volume
+    {xe_pattern_break, effect_none},                          // 13 D pattern break
+    {xe_extended_first, xe_extended},                         // 14 E sub-effects
+    {xe_speed, effect_none},                                  // 15 F speed or BPM
+    {effect_global_volume, effect_none},                      // 16 G global volume
+    {xe_global_volume_slide_first, xe_global_volume_slide},   // 17 H global volume slide
+    {effect_none, effect_none},                               // 18 I
+    {effect_none, effect_none},                               // 19 J
+    {xe_key_off_first, xe_key_off},                           // 20 K key off at tick xx
+    {xe_envelope_position, effect_none},                      // 21 L envelope position
+    {effect_none, effect_none},                               // 22 M
+    {effect_none, effect_none},                               // 23 N
+    {effect_none, effect_none},                               // 24 O
+    {xe_panning_slide_first, xe_panning_slide},               // 25 P panning slide
+    {effect_none, effect_none},                               // 26 Q
+    {xe_multi_retrigger_first, multi_retrigger_step},         // 27 R multi retrigger
+    {effect_none, effect_none},                               // 28 S
+    {xe_tremor_first, xe_tremor},                             // 29 T tremor
+    {effect_none, effect_none},                               // 30 U
+    {effect_none, effect_none},                               // 31 V
+    {effect_none, effect_none},                               // 32 W
+    {xe_extra_fine_portamento, effect_none},                  // 33 X extra fine portamento
+    {effect_none, effect_none},                               // 34 Y
+    {effect_none, effect_none},                               // 35 Z
 };
+
+// A channel at the start of a tick's work: nothing to update yet, no offsets.
+EffectContext tick_start(Song* song, int c) {
+  EffectContext e = effect_context(song, c);
+  e.ch->update_flags = 0;
+  e.ch->period_offset = e.ch->volume_offset = 0;
+  return e;
+}
 
 }  // namespace
 
 void xm_row(Song* song, bool again) {
   for (int c = 0; c < song->channel_count; ++c) {
-    EffectContext e = effect_context(song, c);
-    Channel* ch = e.ch;
+    EffectContext e = tick_start(song, c);
     const PatternCell& cell = *e.cell;
-    ch->update_flags = 0;
-    ch->period_offset = ch->volume_offset = 0;
     const bool delayed = cell.effect == 14 && e.x == 0xD && e.y != 0;
-    if (!again && !delayed) {
-      read_note(song, ch, cell, e);
-    } else if (again && !delayed) {
-      xm_volume_column(e, true);
-    }
+    if (!again && !delayed) read_note(song, e.ch, cell, e);
+    else if (again && !delayed) xm_volume_column(e, true);
     // A repeated row (EE) runs its first-tick effects again, but not the ones that move the song.
     const bool moves = cell.effect == 11 || cell.effect == 13 || (cell.effect == 14 && (e.x == 6 || e.x == 0xE));
     if (cell.effect < kEffectNumbers && !(again && moves)) kXmEffects[cell.effect].first_tick(e);
-    finish_tick(song, ch, e.ins, e.sample);
+    finish_tick(song, e.ch, e.ins, e.sample);
   }
 }
 
 void xm_later_tick(Song* song) {
   for (int c = 0; c < song->channel_count; ++c) {
-    EffectContext e = effect_context(song, c);
-    Channel* ch = e.ch;
-    const PatternCell& cell = *e.cell;
-    ch->update_flags = 0;
-    ch->period_offset = ch->volume_offset = 0;
+    EffectContext e = tick_start(song, c);
     xm_volume_column(e, false);
-    if (cell.effect < kEffectNumbers) kXmEffects[cell.effect].later_ticks(e);
-    finish_tick(song, ch, e.ins, e.sample);
+    if (e.cell->effect < kEffectNumbers) kXmEffects[e.cell->effect].later_ticks(e);
+    finish_tick(song, e.ch, e.ins, e.sample);
   }
 }

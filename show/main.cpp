@@ -34,8 +34,9 @@ int run_live(const Options& options) {
   int status = run_show(settings);
   if (run_end() == RunEnd::module_end) {
     const int at = run_last_position();  // -1: it ended within the first block
+    const SongPositionText where = song_position_text(at);
     if (at < 0) std::fputs("invite: the module ended before the show's first frame\n", stderr);
-    else std::fprintf(stderr, "invite: the module ended at %s, before the end of the show\n", song_position_text(at).text);
+    else std::fprintf(stderr, "invite: the module ended at %s, before the end of the show\n", where.text);
   }
   clock_release();
   unregister_window_class();

@@ -111,7 +111,8 @@ bool value_problem(const Options& o, FILE* errors) {
     return true;
   }
   if (o.from_position >= kShowEndPosition) {
-    std::fprintf(errors, "invite: --from %s lies at or past the show's end at %s\n", at(o.from_position).text, end.text);
+    std::fprintf(errors, "invite: --from %s lies at or past the show's end at %s\n", at(o.from_position).text,
+                 end.text);
     return true;
   }
   if (o.to_position > kShowEndPosition) {

@@ -165,7 +165,7 @@ TEST(RunOutcomes, CaptureAndWavEndAtTheSameRowOfLongPatterns) {
   const std::string dir = scratch("long-rows"), wav = scratch("long-rows") + ".wav";
   Outcome capture = shell(invite(module + " --capture '" + dir + "' --fps 10 --to 1:0"));
   ASSERT_EQ(capture.status, 0) << capture.output;
-  EXPECT_NE(capture.output.find(" to 0:12"), std::string::npos) << "the last frame at a row past 99\n" << capture.output;
+  EXPECT_NE(capture.output.find(" to 0:12"), std::string::npos) << "the last frame at a row past 99: " << capture.output;
   Outcome render = shell(invite(module + " --wav '" + wav + "' --to 1:0"));
   ASSERT_EQ(render.status, 0) << render.output;
   // 2.56 s at 10 frames a second; the soundtrack to the block that reaches 1:0.
