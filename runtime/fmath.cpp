@@ -140,6 +140,23 @@ double tan_kernel(double x, double y, bool inverse) {
   return ah + a * (e + ah * tail);
 }
 
+// The float kernels: shorter polynomials, enough for a float result (sin
+// within 2^-37.5 relative, cos within 2^-34.1 absolute on [-pi/4, pi/4]).
+double sin_kernel_float(double x) {
+  constexpr double S1 = -0x15555554cbac77.0p-55, S2 = 0x111110896efbb2.0p-59, S3 = -0x1a00f9e2cae774.0p-65,
+                   S4 = 0x16cd878c3b46a7.0p-71;
+  const double z = x * x, w = z * z;
+  const double r = S3 + z * S4, s = z * x;
+  return (x + s * (S1 + z * S2)) + s * w * r;
+}
+double cos_kernel_float(double x) {
+  constexpr double C0 = -0x1ffffffd0c5e81.0p-54, C1 = 0x155553e1053a42.0p-57, C2 = -0x16c087e80f1e27.0p-62,
+                   C3 = 0x199342e0ee5069.0p-68;
+  const double z = x * x, w = z * z;
+  const double r = C2 + z * C3;
+  return ((1.0 + z * C0) + w * C1) + (w * z) * r;
+}
+
 // ---- reduction by pi/2 -----------------------------------------------------
 
 // 2/pi in binary: bit k after the point (k = 1, 2, ...) is bit k + 63 of this
@@ -425,7 +442,7 @@ double fm_atan2(double y, double x) {
 }
 
 // The float forms of sin and cos: below 2^20 pi/2 the short reduction and
-// the kernels without a tail; beyond, the double path.
+// the float kernels; beyond, the double path.
 float fm_sin(float x) {
   const uint32_t ix = float_bits(x) & 0x7fffffffu;
   if (ix >= 0x49c90fdb) return static_cast<float>(fm_sin(static_cast<double>(x)));  // also inf, NaN
@@ -434,10 +451,10 @@ float fm_sin(float x) {
   const int n = reduce_float(magnitude(x), &y);
   double r;
   switch (n & 3) {
-    case 0: r = sin_kernel(y, 0.0, false); break;
-    case 1: r = cos_kernel(y, 0.0); break;
-    case 2: r = -sin_kernel(y, 0.0, false); break;
-    default: r = -cos_kernel(y, 0.0); break;
+    case 0: r = sin_kernel_float(y); break;
+    case 1: r = cos_kernel_float(y); break;
+    case 2: r = -sin_kernel_float(y); break;
+    default: r = -cos_kernel_float(y); break;
   }
   return static_cast<float>(x < 0 ? -r : r);
 }
@@ -449,10 +466,10 @@ float fm_cos(float x) {
   double y;
   double r;
   switch (reduce_float(magnitude(x), &y) & 3) {
-    case 0: r = cos_kernel(y, 0.0); break;
-    case 1: r = -sin_kernel(y, 0.0, false); break;
-    case 2: r = -cos_kernel(y, 0.0); break;
-    default: r = sin_kernel(y, 0.0, false); break;
+    case 0: r = cos_kernel_float(y); break;
+    case 1: r = -sin_kernel_float(y); break;
+    case 2: r = -cos_kernel_float(y); break;
+    default: r = sin_kernel_float(y); break;
   }
   return static_cast<float>(r);
 }

@@ -9,10 +9,11 @@
 //
 // Double results are within one ulp of the true value (the reduction by
 // pi/2 is exact enough for every finite argument; the polynomials are the
-// classic minimax kernels, evaluated in double). A float overload is the
-// same computation on the float (sin and cos below 2^20 pi/2 with a shorter
-// reduction) rounded once to float: the float nearest the true value but
-// for arguments whose true value lies a hair from a rounding midpoint.
+// classic minimax kernels, evaluated in double). A float overload works in
+// double too and rounds once to float: within 0.501 ulp, the float nearest
+// the true value for all but about one argument in 20,000 (sin and cos
+// below 2^20 pi/2 take a one-step reduction and shorter float kernels;
+// tan and atan2 are the double result rounded).
 // Special values behave as the C library's: sin, tan and atan2
 // keep the sign of a zero, an infinite or NaN argument gives NaN (atan2
 // follows the C library's table of infinities and zeros).
