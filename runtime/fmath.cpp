@@ -8,7 +8,7 @@
 //   software is freely granted, provided that this notice
 //   is preserved.
 //
-// The long reduction and the float forms are this program's own.
+// The long reduction is this program's own.
 #include "runtime/fmath.h"
 
 #include <cfloat>
@@ -282,8 +282,8 @@ int reduce(double x, double* y0, double* y1) {
 // A float below 2^20 pi/2 (not NaN) in one step: x = n pi/2 + y with n pi/2
 // taken off as n times the first 25 bits of pi/2 (exact) and n times the
 // next 53. y is then good to about 2^-58, and no such float lies nearer
-// than about 2^-30 to a multiple of pi/2, so the error stays far below the
-// float's last bit.
+// than 2^-27.8 to a multiple of pi/2 (0x1.f9cbe2p+7 does, found by trying
+// them all), so the error stays far below the float's last bit.
 int reduce_float(double x, double* y) {
   constexpr double kInvPio2 = 0x1.45f306dc9c883p-1, kToInt = 0x1.8p52;
   constexpr double kPio2_1 = 0x1.921fb5p0, kPio2_1t = 0x1.110b4611a6263p-26;
