@@ -12,6 +12,7 @@
 #include "show/options.h"
 #include "show/run.h"
 #include "show/show_end.h"
+#include "show/startup_timings.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int run_capture_mode(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (int status = parse_options(argc, argv, &options, stderr)) return status;
+  if (options.timings) startup_timings_enable();
   if (options.mode == RunMode::help) {
     std::fputs(usage_text(), stdout);
     return 0;
