@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A listening proxy for the show's song: what a demanding listener hears.
 
-usage: song_listen.py INVITE_BINARY
+usage: song_listen.py INVITE_BINARY [REFERENCE_MODULE_DIR...]
 
 Exports the show's song (`--export-module`) and renders its soundtrack
 (`--wav`), then prints, for the whole show:
@@ -10,12 +10,18 @@ Exports the show's song (`--export-module`) and renders its soundtrack
     empty but a looping voice started earlier on it still sounds (no key-off);
   - clashes: held notes (a quarter note or longer) a semitone or a tritone
     from a looping voice that has sounded on for more than a bar;
+  - the drum figures: bars with hats in eighths (or slower) and with
+    sixteenths, how many of them are distinct, the risers and the most of
+    them alike;
   - the harmonic balance of the choir (and the pad and strings): the first
     four harmonics of the stored body, in dB against the fundamental;
   - per-band levels of both drops against the two orders that lead into them;
   - the loudness (LUFS) of order 8's last bar against order 9's first, and of
     the last chorus (order 28) against the drops;
-  - the soundtrack's share of energy above 12 kHz.
+  - the soundtrack's share of energy above 12 kHz;
+  - given directories of other XM modules (real tracker music, rendered
+    with Debian's openmpt123 as an oracle), the drops' band shares against
+    the median share of those modules.
 
 Needs python3 and ffmpeg. The module is read with its own parser (XM as the
 show exports it: linear table, one sample per instrument).
@@ -225,6 +231,32 @@ def harmonics(inst, count=4):
     return [20 * math.log10(max(v, 1e-9) / max(levels[0], 1e-9)) for v in levels]
 
 
+def drum_figures(song):
+    """Bars with hats (plain eighths or slower, with sixteenths), distinct hat bars, risers and
+    the most of them alike (the same note and effect, at any volume)."""
+    hats = {i for i, name in INSTRUMENT_NAMES.items() if name in ('hat', 'ohat', 'shaker')}
+    riser = next(i for i, name in INSTRUMENT_NAMES.items() if name == 'riser')
+    ch = song['channels']
+    bars, risers = [], []
+    for o in range(min(SHOW_ORDERS, song['length'])):
+        rows, cells = song['patterns'][song['orders'][o]]
+        for b in range(rows // 16):
+            bar = tuple((r, cells[(16 * b + r) * ch + c][1], cells[(16 * b + r) * ch + c][2])
+                        for r in range(16) for c in range(ch)
+                        if cells[(16 * b + r) * ch + c][1] in hats and cells[(16 * b + r) * ch + c][0])
+            if bar:
+                bars.append(bar)
+        for r in range(rows):
+            for c in range(ch):
+                cell = cells[r * ch + c]
+                if cell[1] == riser and cell[0]:
+                    risers.append((cell[0], cell[3], cell[4]))  # alike: the same note and effect
+    eighths = sum(1 for bar in bars if {r for r, _, _ in bar} <= set(range(0, 16, 2)))
+    sixteenths = sum(1 for bar in bars if any(r % 2 for r, _, _ in bar))
+    alike = max((risers.count(x) for x in risers), default=0)
+    return len(bars), eighths, sixteenths, len(set(bars)), len(risers), alike
+
+
 # ---- the soundtrack -----------------------------------------------------------------
 
 def ffmpeg(path, start, seconds, filters):
@@ -254,8 +286,31 @@ def energy_db(path, start, seconds, filters=''):
     return float(re.search(r'RMS level dB:\s+(-?[\d.]+|-inf)', text).group(1))
 
 
+def band_shares(path, start, seconds):
+    total = energy_db(path, start, seconds)
+    return [band_db(path, start, seconds, lo, hi) - total for lo, hi in BANDS]
+
+
+def reference_shares(directories, tmp):
+    """Median band shares of the modules in `directories` (their first minute)."""
+    shares = []
+    for d in directories:
+        for name in sorted(os.listdir(d)):
+            if not name.lower().endswith('.xm'):
+                continue
+            out = os.path.join(tmp, 'reference.wav')
+            subprocess.run(['openmpt123', '--quiet', '--batch', '--samplerate', '44100', '--no-float', '--force',
+                            '-o', out, os.path.join(d, name)], check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            shares.append(band_shares(out, 0, 60))
+    if not shares:
+        return None, 0
+    median = [sorted(column)[len(column) // 2] for column in zip(*shares)]
+    return median, len(shares)
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
     invite = sys.argv[1]
@@ -282,6 +337,9 @@ def main():
             print('  %d:%02d %s %s against %s %s (from %d:%02d), %s' % (start // ROWS, start % ROWS, i, n, si, sn,
                                                                     sstart // ROWS, sstart % ROWS, kind))
 
+        bars, eighths, sixteenths, distinct, risers, alike = drum_figures(song)
+        print('bars with hats %d: %d in eighths or slower, %d with sixteenths, %d distinct; %d risers, at most %d alike'
+              % (bars, eighths, sixteenths, distinct, risers, alike))
         print('harmonic balance of the stored bodies (dB against the fundamental; H2 H3 H4):')
         for name in ('choir', 'strings', 'pad'):
             inst = next(i for i in song['instruments'] if i['name'] == name)
@@ -297,11 +355,14 @@ def main():
             row.append(energy_db(wav, a, n_a) - energy_db(wav, b, n_b))
             print('  %-10s' % ('%d-%d' % (first, last)) + ''.join('%+11.1f' % v for v in row))
         print('band shares of the drops (dB against their overall level):')
+        median, count = reference_shares(sys.argv[2:], tmp)
         for first, last, _ in DROPS:
-            a, n_a = first * ORDER_SECONDS, (last - first + 1) * ORDER_SECONDS
-            total = energy_db(wav, a, n_a)
-            print('  %-10s' % ('%d-%d' % (first, last)) +
-                  ''.join('%+11.1f' % (band_db(wav, a, n_a, lo, hi) - total) for lo, hi in BANDS))
+            shares = band_shares(wav, first * ORDER_SECONDS, (last - first + 1) * ORDER_SECONDS)
+            print('  %-10s' % ('%d-%d' % (first, last)) + ''.join('%+11.1f' % v for v in shares))
+            if median:
+                print('  %-10s' % '  - median' + ''.join('%+11.1f' % (v - m) for v, m in zip(shares, median)))
+        if median:
+            print('  %-10s' % 'median' + ''.join('%+11.1f' % v for v in median) + '  (%d reference modules)' % count)
 
         end8 = lufs(wav, 8 * ORDER_SECONDS + 3 * BAR_SECONDS, BAR_SECONDS)
         start9 = lufs(wav, 9 * ORDER_SECONDS, BAR_SECONDS)
