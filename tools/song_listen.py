@@ -218,16 +218,21 @@ def harmonics(inst, count=4):
     """dB of harmonics 1..count of a body against its fundamental (the body's C-4 rate says its pitch)."""
     body = inst['body']
     rate_c4 = 8363.0 * 2 ** ((inst['relative'] + inst['finetune'] / 128.0) / 12.0)
-    f = 261.6256 / rate_c4  # cycles per value
     n = len(body)
-    levels = []
-    for k in range(1, count + 1):
-        w = 2 * math.pi * k * f
-        re_, im = 0.0, 0.0
-        for i, x in enumerate(body):
-            re_ += x * math.cos(w * i)
-            im += x * math.sin(w * i)
-        levels.append(math.hypot(re_, im) / n)
+    f = 261.6256 / rate_c4  # cycles per value, within a few cents
+
+    def magnitude(cycles):
+        w = 2 * math.pi * cycles / n
+        re_ = sum(x * math.cos(w * i) for i, x in enumerate(body))
+        im = sum(x * math.sin(w * i) for i, x in enumerate(body))
+        return math.hypot(re_, im) / n
+
+    # The body holds whole cycles: the fundamental is the strongest whole
+    # number of cycles within 0.5 % of where the tuning puts it.
+    centre = round(f * n)
+    spread = max(1, centre // 200)
+    cycles = max(range(centre - spread, centre + spread + 1), key=magnitude)
+    levels = [magnitude(k * cycles) for k in range(1, count + 1)]
     return [20 * math.log10(max(v, 1e-9) / max(levels[0], 1e-9)) for v in levels]
 
 
