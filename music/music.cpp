@@ -99,12 +99,9 @@ int with_offline_music(const unsigned char* image, const char* path, int (*work)
   return status;
 }
 
-// Up to the show's end unless asked for less; a module that ends sooner
+// Up to `end_position` (-1: the module's end); a module that ends sooner
 // ends the soundtrack there.
-int render_wav(Song* song, const char* path, int end_position) {
-  if (end_position < 0) end_position = kShowEndPosition;
-  return wav_render(song, path, end_position);
-}
+int render_wav(Song* song, const char* path, int end_position) { return wav_render(song, path, end_position); }
 
 // A module file is written whole; `orders` cuts only the image's module.
 int export_module(Song* song, const char* path, int orders) {

@@ -10,8 +10,6 @@
 #include "music/music_control.h"
 #include "music/song.h"
 
-// The SongPosition at which the show ends (order 30, row 0).
-constexpr int kShowEndPosition = 30 * 64;
 // Module files are read whole up to this size.
 constexpr int kModuleFileLimit = 64 * 1024 * 1024;
 

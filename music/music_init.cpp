@@ -10,8 +10,6 @@ int music_render_wav(const char* path, int end_position) {
   return music_render_wav_from_image(module_image, path, end_position);
 }
 
-// The show's song plays on, muted, after the show's end (its order table
-// keeps its designed length); the file stops where the show stops.
-int music_export_module(const char* path) {
-  return music_export_module_from_image(module_image, path, kShowEndPosition / 64);
+int music_export_module(const char* path, int orders) {
+  return music_export_module_from_image(module_image, path, orders);
 }

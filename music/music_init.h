@@ -8,12 +8,13 @@
 int music_init();
 
 // `invite --wav FILE [--to ORDER:ROW]`: renders the soundtrack to FILE up to
-// end_position (order x 64 + row; -1: the show's end) or the module's end,
+// end_position (order x 64 + row; -1: no bound) or the module's end,
 // whichever comes first. Needs no window and no sound device. Returns the
 // exit status.
 int music_render_wav(const char* path, int end_position);
 
 // `invite --export-module FILE`: writes the loaded module as a standard XM
-// with the synthesised sample bodies in place; the show's own song is written
-// to end at the show's end (order 30). Returns the exit status.
-int music_export_module(const char* path);
+// with the synthesised sample bodies in place; the embedded song is cut to
+// its first `orders` orders (a module file is written whole). Returns the
+// exit status.
+int music_export_module(const char* path, int orders);

@@ -2,14 +2,16 @@
 
 #include "runtime/clock.h"
 #include "runtime/frame_stats.h"
-#include "runtime/window.h"
 
 namespace {
 
 constexpr int kRingCapacity = 48;
 
+// The rate assumed until the run names its display's.
+int default_rate() { return 60; }
+
 struct Pacing {
-  int (*rate)() = refresh_rate;
+  int (*rate)() = default_rate;
   FrameStats* frames = nullptr;  // F: frame intervals
   FrameStats* waits = nullptr;   // W: how long each wait lasted
   FrameStats* swaps = nullptr;   // S: how long each swap call took
@@ -25,7 +27,7 @@ double next_target(double estimate) {
 
 }  // namespace
 
-void pacing_set_rate_source(int (*rate)()) { pacing.rate = rate ? rate : refresh_rate; }
+void pacing_set_rate_source(int (*rate)()) { pacing.rate = rate ? rate : default_rate; }
 
 int refresh_multiple(double estimate) {
   const long double R = pacing.rate();

@@ -9,7 +9,8 @@
 
 struct FrameStats;
 
-// Where the refresh rate comes from (null: the window's refresh_rate()).
+// Where the refresh rate comes from, in frames per second: the run passes the
+// window's refresh_rate(); null (the default) assumes 60.
 void pacing_set_rate_source(int (*rate)());
 
 // The smallest n in 1..9 with R <= 48 n and n / R > estimate (compared in

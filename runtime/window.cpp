@@ -6,13 +6,12 @@
 #include <cstdlib>
 
 #include "data/key_table.h"
-#include "data/show_texts.h"
 #include "platform/dialog.h"
 #include "platform/host_clock.h"
 #include "platform/video.h"
 #include "runtime/display_rules.h"
 #include "runtime/present.h"
-#include "runtime/run.h"
+#include "runtime/quit.h"
 
 namespace {
 
@@ -136,8 +135,8 @@ int register_window_class(bool offline) {
 
 void unregister_window_class() { video_quit(); }
 
-int create_gl_window(int width, int height, int colour_bits, bool hidden) {
-  if (!video_create_window(show_text::kCaption, width, height, colour_bits)) {
+int create_gl_window(const char* caption, int width, int height, int colour_bits, bool hidden) {
+  if (!video_create_window(caption, width, height, colour_bits)) {
     report("CreateWindow() failed.\n");
     return 0;
   }
@@ -291,7 +290,7 @@ int ask_yes_no(const char* text, const char* caption) {
   // not an answer; a quit request (SIGTERM) meanwhile ends the asking, and
   // the run ends at its first check.
   int answer;
-  while ((answer = dialog_yes_no(text, caption ? caption : show_text::kCaption)) == -1) {
+  while ((answer = dialog_yes_no(text, caption)) == -1) {
     pump_messages();
     if (quit_requested()) return 0;
     host_sleep_ms(1);
@@ -302,7 +301,7 @@ int ask_yes_no(const char* text, const char* caption) {
 
 void show_error_box(const char* text, const char* caption) {
   std::fputs(text, stderr);
-  if (window.error_boxes) dialog_error(text, caption ? caption : show_text::kCaption);
+  if (window.error_boxes) dialog_error(text, caption);
 }
 
 void set_error_boxes_enabled(bool enabled) { window.error_boxes = enabled; }

@@ -14,8 +14,9 @@ void unregister_window_class();
 // Creates the window with a double-buffered RGBA context (8 bits a channel,
 // 16-bit depth), windowed and shown. On failure the failing step's message
 // and SDL's reason go to stderr, everything made so far is released, and 0
-// is returned. `hidden` keeps the window unshown (offline modes and tests).
-int create_gl_window(int width, int height, int colour_bits, bool hidden = false);
+// is returned. `caption` is the window's title; `hidden` keeps the window
+// unshown (offline modes and tests).
+int create_gl_window(const char* caption, int width, int height, int colour_bits, bool hidden = false);
 
 // Restores the display mode, then releases the context and the window.
 void destroy_gl_window();
@@ -72,10 +73,10 @@ int translate_key(int virtual_key);
 // The yes/no question: 1 for Yes, 0 for No. When no box can be shown at all
 // (no display, no font for it, ...) one line with SDL's reason goes to
 // stderr and the answer is No, so a machine without a box does not loop on
-// a question nobody can see. `caption` null: the show's caption.
+// a question nobody can see. `caption` titles the box.
 int ask_yes_no(const char* text, const char* caption);
 // A box with one OK button; the text also goes to stderr, so a run nobody
-// watches still says why. `caption` null: the show's caption.
+// watches still says why. `caption` titles the box.
 void show_error_box(const char* text, const char* caption);
 // Scripted runs: boxes are never shown, their text goes to stderr only.
 void set_error_boxes_enabled(bool enabled);

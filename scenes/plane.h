@@ -20,7 +20,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/beat_tables.h"
+#include "runtime/beat_tables.h"
 
 inline constexpr int kCloudCount = 256;
 inline constexpr int kJumperCount = 34;  // the active count wraps at this

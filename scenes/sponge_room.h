@@ -13,7 +13,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/beat_tables.h"
+#include "runtime/beat_tables.h"
 
 // ---- sponge geometry (no GL) ----------------------------------------------
 

@@ -9,7 +9,7 @@
 // precision, as the picture was tuned with it.
 #pragma once
 
-#include "screen/beat_tables.h"
+#include "runtime/beat_tables.h"
 
 // ---- shape and motion (no GL) -----------------------------------------------
 

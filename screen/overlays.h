@@ -7,7 +7,7 @@
 // every order; the bands are a steady half-transparent backdrop for text.
 #pragma once
 
-#include "screen/beat_tables.h"
+#include "runtime/beat_tables.h"
 
 // ---- level logic (no GL) --------------------------------------------------
 

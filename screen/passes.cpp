@@ -1,7 +1,7 @@
 #include "screen/passes.h"
 
+#include "runtime/beat_tables.h"
 #include "runtime/random.h"
-#include "screen/beat_tables.h"
 #include "screen/multitexture.h"
 #include "screen/pattern_textures.h"
 
@@ -37,6 +37,11 @@ void threshold_pass(unsigned pattern, bool jitter) {
   draw_threshold_quad(offset);
   multitexture_off();
   glPopAttrib();
+}
+
+void clear_black(int, int, double, double) {
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void screen_dots(int, int, double, double) { threshold_pass(pattern_texture(kWaveGrey), false); }

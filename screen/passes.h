@@ -13,6 +13,9 @@
 void threshold_pass(unsigned pattern, bool jitter);
 
 // SceneHandlers.
+// The first of every Scene: clears colour and depth to black (alpha 0),
+// leaving that clear colour set.
+void clear_black(int order, int row, double time, double dt);
 void screen_dots(int order, int row, double time, double dt);            // grey wave
 void screen_colour_dots(int order, int row, double time, double dt);     // coloured wave
 void screen_strokes(int order, int row, double time, double dt);         // grey strokes 1, 2, 3, 0, ...

@@ -31,4 +31,4 @@ rm -rf "$whole"
 # the SDL audio callback) under ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINVITE_WERROR=ON -DINVITE_TSAN=ON -DINVITE_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target test_player_thread test_sdl_audio test_music
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R '^(test_player_thread|test_sdl_audio|test_music)$'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R '^(test_player_thread|test_sdl_audio|test_music)\.'

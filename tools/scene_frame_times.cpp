@@ -17,8 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "data/timeline.h"
-#include "runtime/capture.h"
+#include "show/capture.h"
+#include "show/timeline_table.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "data/show_texts.h"
 #include "platform/png_write.h"
 #include "runtime/arena.h"
-#include "runtime/options.h"
+#include "show/options.h"
 #include "textures/texture_program.h"
 #include "tools/read_text.h"
 

@@ -19,7 +19,7 @@ bool open_window() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   register_window_class(true);
-  opened = create_gl_window(640, 480, 32, true) == 1;
+  opened = create_gl_window("invite", 640, 480, 32, true) == 1;
   return opened;
 }
 

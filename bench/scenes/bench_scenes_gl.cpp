@@ -2,10 +2,11 @@
 // llvmpipe here, so the figures are for a software rasterizer). Each
 // iteration waits for the GL to finish, as the init sequence and the frame
 // loop do before their swaps.
-#include "runtime/timeline.h"
 #include "scenes/sponge_room.h"
 #include "scenes/surface.h"
 #include "screen/multitexture.h"
+#include "screen/passes.h"
+#include "show/timeline.h"
 #include "support/gl_context.h"
 
 #include <GL/gl.h>

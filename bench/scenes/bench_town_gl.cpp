@@ -10,12 +10,13 @@
 // the same pictures.
 #include "runtime/arena.h"
 #include "runtime/scene.h"
-#include "runtime/timeline.h"
 #include "scenes/town/town_frame.h"
 #include "scenes/town/town_models.h"
 #include "scenes/town/town_render.h"
 #include "scenes/town/town_world.h"
 #include "screen/multitexture.h"
+#include "screen/passes.h"
+#include "show/timeline.h"
 #include "support/gl_context.h"
 #include "textures/texture_program.h"
 

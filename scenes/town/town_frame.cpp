@@ -1,9 +1,9 @@
 #include "scenes/town/town_frame.h"
 
+#include "runtime/beat_tables.h"
 #include "runtime/random.h"
 #include "scenes/town/town_render.h"
 #include "scenes/town/town_traffic.h"
-#include "screen/beat_tables.h"
 
 #include <cmath>
 

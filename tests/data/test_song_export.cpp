@@ -9,6 +9,7 @@
 
 #include "music/music.h"
 #include "music/music_init.h"
+#include "show/show_end.h"
 #include "song_fixture.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::vector<unsigned char> read_file(const std::string& path) {
 
 TEST(SongExport, TheFileEndsWhereTheShowEnds) {
   const std::string path = ::testing::TempDir() + "show_export.xm";
-  ASSERT_EQ(music_export_module(path.c_str()), 0);
+  ASSERT_EQ(music_export_module(path.c_str(), kShowEndPosition / 64), 0);
   std::vector<unsigned char> file = read_file(path);
   ASSERT_GT(file.size(), 336u);
   auto u16 = [&](size_t at) { return file[at] | file[at + 1] << 8; };

@@ -11,6 +11,7 @@
 #include "music/player.h"
 #include "music/synth.h"
 #include "platform/virtual_audio.h"
+#include "show/show_end.h"
 #include "song_fixture.h"
 
 namespace {

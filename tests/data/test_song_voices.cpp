@@ -20,6 +20,7 @@
 #include "music/replayer.h"
 #include "music/synth.h"
 #include "platform/virtual_audio.h"
+#include "show/show_end.h"
 #include "song_fixture.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/virtual_audio.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
+#include "show/show_end.h"
 #include "xm_fixture.h"
 
 namespace {
@@ -209,7 +210,7 @@ TEST(MusicOffline, WavToTheShowsEndAndToAWrap) {
   // Speed 1 keeps it short: 32 orders of 64 rows, 882 frames a row.
   std::vector<uint8_t> image = xm_image(xm_build(synthesised_module(32, 1)));
   const std::string path = temp_path("show.wav");
-  ASSERT_EQ(music_render_wav_from_image(image.data(), path.c_str(), -1), 0);
+  ASSERT_EQ(music_render_wav_from_image(image.data(), path.c_str(), kShowEndPosition), 0);
   // Order 30, row 0 starts at frame 1920 x 882, in block 1915.
   EXPECT_EQ(read_file(path).size(), 44u + 1916u * 884 * 4);
   // A module file ends where the song first wraps to its restart position.

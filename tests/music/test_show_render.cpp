@@ -11,12 +11,13 @@
 #include <unistd.h>
 
 #include "music/music_init.h"
+#include "show/show_end.h"
 
 namespace {
 
 TEST(ShowRender, TheWholeRenderOfTheShowsSongIsUnchanged) {
   std::string path = "/tmp/invite-show-render-" + std::to_string(getpid()) + ".wav";
-  ASSERT_EQ(music_render_wav(path.c_str(), -1), 0);
+  ASSERT_EQ(music_render_wav(path.c_str(), kShowEndPosition), 0);
   FILE* f = std::fopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   uint64_t h = 14695981039346656037u, bytes = 0;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/capture.h"
 #include "runtime/present.h"
 #include "runtime/window.h"
+#include "show/capture.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "platform/video.h"
 #include "runtime/display_rules.h"
 #include "runtime/present.h"
-#include "runtime/run.h"
 #include "runtime/window.h"
+#include "show/run.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ struct Present : ::testing::Test {
   }
   void SetUp() override {
     set_offscreen_frame_allowed(true);
-    ASSERT_EQ(create_gl_window(640, 480, 32, true), 1);
+    ASSERT_EQ(create_gl_window("invite", 640, 480, 32, true), 1);
     ASSERT_TRUE(frame_is_offscreen()) << "the driver offers no framebuffer objects";
   }
   void TearDown() override { destroy_gl_window(); }
@@ -288,7 +288,7 @@ TEST_F(Present, TheQuestionBoxThatCannotBeShownSaysWhyInOneLine) {
   const std::string kept_wayland = wayland ? wayland : "";
   unsetenv("WAYLAND_DISPLAY");
   testing::internal::CaptureStderr();
-  const int answer = ask_yes_no("Do you want a fullscreen headache?", nullptr);
+  const int answer = ask_yes_no("Do you want a fullscreen headache?", "invite");
   const std::string errors = testing::internal::GetCapturedStderr();
   if (display) setenv("DISPLAY", kept.c_str(), 1); else unsetenv("DISPLAY");
   if (wayland) setenv("WAYLAND_DISPLAY", kept_wayland.c_str(), 1);

@@ -4,7 +4,7 @@
 
 #include "data/key_table.h"
 #include "platform/events.h"
-#include "runtime/run.h"
+#include "runtime/quit.h"
 #include "runtime/window.h"
 
 namespace {

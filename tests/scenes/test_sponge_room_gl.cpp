@@ -1,8 +1,9 @@
 // The sponge room built and drawn in a real context and read back.
 #include "scenes/sponge_room.h"
 
-#include "runtime/timeline.h"
 #include "screen/multitexture.h"
+#include "screen/passes.h"
+#include "show/timeline.h"
 #include "support/gl_context.h"
 
 #include <GL/gl.h>

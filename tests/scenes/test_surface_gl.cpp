@@ -3,8 +3,9 @@
 
 #include "runtime/arena.h"
 #include "runtime/scene.h"
-#include "runtime/timeline.h"
 #include "screen/multitexture.h"
+#include "screen/passes.h"
+#include "show/timeline.h"
 #include "support/gl_context.h"
 #include "textures/texture_program.h"
 

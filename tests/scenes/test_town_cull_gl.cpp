@@ -10,8 +10,9 @@
 
 #include "runtime/arena.h"
 #include "runtime/random.h"
-#include "runtime/timeline.h"
 #include "screen/multitexture.h"
+#include "screen/passes.h"
+#include "show/timeline.h"
 #include "support/gl_context.h"
 #include "textures/texture_program.h"
 

@@ -8,8 +8,9 @@
 #include "scenes/town/town_world.h"
 
 #include "runtime/arena.h"
-#include "runtime/timeline.h"
 #include "screen/multitexture.h"
+#include "screen/passes.h"
+#include "show/timeline.h"
 #include "support/gl_context.h"
 #include "textures/texture_program.h"
 

@@ -16,8 +16,9 @@
 #include "data/text_words.h"
 #include "music/music.h"
 #include "runtime/arena.h"
-#include "runtime/init_sequence.h"
-#include "runtime/timeline.h"
+#include "show/init_sequence.h"
+#include "show/show_end.h"
+#include "show/timeline.h"
 #include "text/text_scenes.h"
 
 namespace {

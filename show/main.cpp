@@ -4,13 +4,14 @@
 #include "music/music.h"
 #include "music/music_init.h"
 #include "platform/console.h"
-#include "runtime/capture.h"
 #include "runtime/clock.h"
-#include "runtime/offline.h"
-#include "runtime/options.h"
-#include "runtime/run.h"
 #include "runtime/version.h"
 #include "runtime/window.h"
+#include "show/capture.h"
+#include "show/offline.h"
+#include "show/options.h"
+#include "show/run.h"
+#include "show/show_end.h"
 
 namespace {
 
@@ -73,9 +74,11 @@ int main(int argc, char** argv) {
     case RunMode::export_textures:
       return run_export_textures(options.output);
     case RunMode::wav:
-      return music_render_wav(options.output, options.to_position);
+      return music_render_wav(options.output, options.to_position >= 0 ? options.to_position : kShowEndPosition);
     case RunMode::export_module:
-      return music_export_module(options.output);
+      // The show's song plays on, muted, after the show's end (its order
+      // table keeps its full length); the file stops where the show stops.
+      return music_export_module(options.output, kShowEndPosition / 64);
     case RunMode::capture:
       return run_capture_mode(options);
     case RunMode::show:

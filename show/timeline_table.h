@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/handler_table.h"
+#include "show/handler_table.h"
 
 inline constexpr int32_t kTimelineStream[] = {
     // start, handler count, handlers in call order, extra count

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/capture.h"
 #include "runtime/window.h"
+#include "show/capture.h"
 #include "support/shell.h"
 
 namespace {

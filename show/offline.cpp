@@ -1,4 +1,4 @@
-#include "runtime/offline.h"
+#include "show/offline.h"
 
 #include <sys/stat.h>
 
@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/show_texts.h"
 #include "runtime/arena.h"
 #include "runtime/window.h"
 #include "screen/pattern_export.h"
@@ -43,7 +44,7 @@ int run_export_textures(const char* dir) {
   }
   register_window_class(true);
   int status = 1;
-  if (create_gl_window(640, 480, 32, true)) {
+  if (create_gl_window(show_text::kCaption, 640, 480, 32, true)) {
     if (!texture_program_init())
       std::fputs("invite: the texture program found no memory\n", stderr);
     else if (!export_pictures(dir))

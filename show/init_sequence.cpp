@@ -1,4 +1,4 @@
-#include "runtime/init_sequence.h"
+#include "show/init_sequence.h"
 
 #include <GL/gl.h>
 
@@ -13,8 +13,8 @@
 #include "scenes/town/town_world.h"
 #include "screen/multitexture.h"
 #include "screen/pattern_textures.h"
-#include "textures/texture_program.h"
 #include "text/font.h"
+#include "textures/texture_program.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "runtime/capture.h"
+#include "show/capture.h"
 #include "support/shell.h"
 
 namespace {

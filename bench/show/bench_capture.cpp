@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/capture.h"
+#include "show/capture.h"
 
 namespace {
 

@@ -1,10 +1,8 @@
-#include "runtime/timeline.h"
+#include "show/timeline.h"
 
-#include <GL/gl.h>
-
-#include "data/timeline.h"
 #include "runtime/arena.h"
-#include "runtime/handler_table.h"
+#include "show/handler_table.h"
+#include "show/timeline_table.h"
 
 namespace {
 
@@ -74,7 +72,3 @@ int timeline_advance(const Timeline* timeline, int cursor, int position) {
   return cursor;
 }
 
-void clear_black(int, int, double, double) {
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}

@@ -1,4 +1,4 @@
-#include "screen/beat_tables.h"
+#include "runtime/beat_tables.h"
 
 #include "data/beat_rows.h"
 

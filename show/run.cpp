@@ -1,20 +1,21 @@
-#include "runtime/run.h"
+#include "show/run.h"
 
 #include <GL/gl.h>
 
 #include <cstdio>
 
+#include "data/show_texts.h"
 #include "music/music_control.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
-#include "runtime/init_sequence.h"
 #include "runtime/pacing.h"
-#include "runtime/timeline.h"
+#include "runtime/quit.h"
 #include "runtime/window.h"
+#include "show/init_sequence.h"
+#include "show/timeline.h"
 
 namespace {
 
-int quit_flag = 0;
 RunEnd last_end = RunEnd::startup_failed;
 int last_position = -1;
 
@@ -65,13 +66,15 @@ void run_frame(const FrameDriver& driver, const Timeline* timeline, int* cursor,
   driver.finish();
 }
 
+// The live show paces its frames to the window's display.
+void live_start() {
+  pacing_set_rate_source(refresh_rate);
+  pacing_init();
+}
+
 }  // namespace
 
-const FrameDriver live_frame_driver = {pacing_init, pacing_target, wait_for_swap, swap_buffers, pacing_update, nullptr};
-
-void request_quit() { quit_flag = 1; }
-int quit_requested() { return quit_flag; }
-void clear_quit_request() { quit_flag = 0; }
+const FrameDriver live_frame_driver = {live_start, pacing_target, wait_for_swap, swap_buffers, pacing_update, nullptr};
 
 RunEnd run_end() { return last_end; }
 int run_last_position() { return last_position; }
@@ -95,9 +98,9 @@ int run_show(const RunSettings& settings) {
 
   const int fullscreen = settings.fullscreen_answer >= 0
                              ? settings.fullscreen_answer
-                             : ask_yes_no("Do you want a fullscreen headache?", nullptr);
+                             : ask_yes_no("Do you want a fullscreen headache?", show_text::kCaption);
   const FrameDriver& driver = settings.frame_driver ? *settings.frame_driver : live_frame_driver;
-  if (!create_gl_window(kWidth, kHeight, kColourBits, settings.hidden_window)) {
+  if (!create_gl_window(show_text::kCaption, kWidth, kHeight, kColourBits, settings.hidden_window)) {
     arena_release();
     return ended(RunEnd::startup_failed);
   }
@@ -117,7 +120,7 @@ int run_show(const RunSettings& settings) {
       arena_release();
       char message[64];
       std::snprintf(message, sizeof message, "Init routine %d failed\n", k);
-      show_error_box(message, nullptr);
+      show_error_box(message, show_text::kCaption);
       return ended(RunEnd::startup_failed);
     }
     glFlush();

@@ -1,6 +1,5 @@
-#include "runtime/handler_table.h"
+#include "show/handler_table.h"
 
-#include "runtime/timeline.h"
 #include "scenes/figure_grid.h"
 #include "scenes/plane.h"
 #include "scenes/sponge_room.h"

@@ -48,12 +48,6 @@ RunEnd run_end();
 // The SongPosition the last frame was drawn at; -1 before the first frame.
 int run_last_position();
 
-// Ends the run at its next check (the init loop, the end of a frame). Never
-// cleared again within a run.
-void request_quit();
-int quit_requested();
-// Clears the flag; for tests that drive the window procedure.
-void clear_quit_request();
 
 // Order and row of a SongPosition, as handlers receive them.
 inline int position_order(int position) { return position >> 6; }

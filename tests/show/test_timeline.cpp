@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "runtime/arena.h"
-#include "runtime/handler_table.h"
-#include "runtime/timeline.h"
+#include "screen/passes.h"
+#include "show/handler_table.h"
+#include "show/timeline.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 
 #include "music/music_control.h"
 #include "runtime/clock.h"
-#include "runtime/run.h"
+#include "runtime/quit.h"
 #include "runtime/window.h"
+#include "show/run.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/options.h"
+#include "show/options.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/options.h"
+#include "show/options.h"
 
 namespace {
 

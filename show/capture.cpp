@@ -1,4 +1,4 @@
-#include "runtime/capture.h"
+#include "show/capture.h"
 
 #include <GL/gl.h>
 #include <unistd.h>
@@ -16,8 +16,9 @@
 #include "runtime/capture_writer.h"
 #include "runtime/clock.h"
 #include "runtime/present.h"
-#include "runtime/run.h"
 #include "runtime/window.h"
+#include "show/run.h"
+#include "show/show_end.h"
 
 namespace {
 

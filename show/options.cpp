@@ -1,4 +1,4 @@
-#include "runtime/options.h"
+#include "show/options.h"
 
 #include <sys/stat.h>
 
@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "music/music.h"
+#include "show/show_end.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "music/music.h"
 #include "music/player.h"
 #include "music/wav_render.h"
+#include "music/xm_fixture.h"
 #include "runtime/arena.h"
 #include "runtime/capture_writer.h"
-#include "music/xm_fixture.h"
 #include "support/shell.h"
 
 namespace {

@@ -34,6 +34,3 @@ Timeline* parse_timeline();
 // frame (a jump over several boundaries is caught up one per frame).
 int timeline_advance(const Timeline* timeline, int cursor, int position);
 
-// A SceneHandler: clears colour and depth to black (alpha 0), leaving that
-// clear colour set.
-void clear_black(int order, int row, double time, double dt);

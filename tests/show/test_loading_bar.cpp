@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/arena.h"
-#include "runtime/init_sequence.h"
+#include "show/init_sequence.h"
 #include "support/gl_context.h"
 #include "text/font.h"
 
