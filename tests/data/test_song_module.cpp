@@ -10,8 +10,8 @@
 
 #include "data/module_image.h"
 #include "data/song_instruments.h"
-#include "music/music.h"
 #include "music/synth.h"
+#include "show/show_end.h"
 #include "song_fixture.h"
 #include "tools/sample_forge.h"
 
