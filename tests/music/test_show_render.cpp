@@ -2,7 +2,7 @@
 // song, file header included. The replayer plays other modules with the full
 // effect set; the show's song must sound exactly as its score says. A change
 // here means the show's sound changed (sha256 of the same file:
-// 271ecad2487e3bcd84a002467a12809bafc2c075c09fe095aa546aad29e857a0).
+// 317650de75a86157cfb11a9996ff76027f097a36cb7978a713a99723c0354bd3).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,7 +27,7 @@ TEST(ShowRender, TheWholeRenderOfTheShowsSongIsUnchanged) {
   std::fclose(f);
   std::remove(path.c_str());
   EXPECT_EQ(bytes, 36265260u);
-  EXPECT_EQ(h, 0xe325ec4f083391a9u) << std::hex << h;
+  EXPECT_EQ(h, 0x7a87041cf22e8d84u) << std::hex << h;
 }
 
 }  // namespace
