@@ -11,6 +11,7 @@
 #include "data/module_image.h"
 #include "data/song_instruments.h"
 #include "music/synth.h"
+#include "music/xm_loader.h"
 #include "show/show_end.h"
 #include "song_fixture.h"
 #include "tools/sample_forge.h"
@@ -216,7 +217,7 @@ TEST_F(SongModule, LoopingVoicesEndWithTheirPhrase) {
     if (in.sample_count == 0 || in.samples[0]->loop_kind == kLoopNone) return false;
     return !(in.volume_type & kEnvelopeOn) || (in.volume_type & kEnvelopeSustain);
   };
-  const int orders = kShowEndPosition / 64;
+  const int orders = song_position_order(kShowEndPosition);
   for (int c = 0; c < song->channel_count; ++c) {
     int instrument = 0, held = 0, start = -1;  // the holding voice: its instrument and first row (song-wide)
     for (int o = 0; o < orders; ++o) {
