@@ -495,11 +495,16 @@ void emit_primitive() {
     L.batch_lines = lines;
   }
   const Vertex* v = L.primitive;
-  if (need == 4) {
+  if (need == 4 && L.a.shade == GL_FLAT) {
     // Each half keeps the quad's last vertex last, so that flat shading
     // takes its colour as the fixed pipeline does.
     emit(v[0]), emit(v[1]), emit(v[3]);
     emit(v[1]), emit(v[2]), emit(v[3]);
+  } else if (need == 4) {
+    // Smooth quads split along the diagonal from the first vertex to the
+    // third, as Mesa splits them: the colours interpolate the same way.
+    emit(v[0]), emit(v[1]), emit(v[2]);
+    emit(v[0]), emit(v[2]), emit(v[3]);
   } else {
     for (int i = 0; i < need; ++i) emit(v[i]);
   }
