@@ -91,6 +91,7 @@ struct TextureRecord {
   int width, height;
   bool alpha_only;  // GL_ALPHA: sampled as (0, 0, 0, a)
   bool border;      // GL_CLAMP on either axis
+  bool nearest;     // GL_NEAREST magnification: no tap reaches the border
 };
 
 // A recorded display-list call.
@@ -363,7 +364,7 @@ ProgramKey current_key() {
   if (unit_active(0)) {
     const TextureRecord* t = record_of(a.units[0].texture);
     k.unit0 = t && t->alpha_only ? 2 : 1;
-    k.unit0_border = t && t->border;
+    k.unit0_border = t && t->border && !t->nearest;
   }
   if (unit_active(1))
     k.unit1 = a.units[1].env_mode == GL_COMBINE_ARB && a.units[1].combine_rgb == GL_SUBTRACT_ARB ? 2 : 1;
@@ -1008,6 +1009,8 @@ void ffgl_tex_parameteri(GLenum, GLenum pname, GLint param) {
       t->border = false;
     }
   }
+  if (pname == GL_TEXTURE_MAG_FILTER)
+    if (TextureRecord* t = bound_record()) t->nearest = param == GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, pname, param);
 }
 

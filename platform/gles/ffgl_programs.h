@@ -13,7 +13,7 @@ struct ProgramKey {
   int fog;                // 0 none, 1 linear, 2 exponential
   bool flat;              // the colour of each primitive's last vertex
   int unit0;              // 0 off, 1 modulate, 2 modulate by an alpha-only texture
-  bool unit0_border;      // unit 0 clamps to a transparent black border (GL_CLAMP)
+  bool unit0_border;      // unit 0 filters linearly into a transparent black border (GL_CLAMP)
   int unit1;              // 0 off, 1 modulate, 2 clamp((previous - texture) x scale)
 };
 

@@ -64,8 +64,9 @@ void flat_quad() {
 }
 
 // GL_CLAMP with linear magnification: the edge texels fade into the
-// transparent black border (as the glyphs' edges do).
-void clamped_glyph() {
+// transparent black border (as the glyphs' edges do); with nearest
+// magnification no texel reaches the border.
+void clamped_glyph(GLint magnification) {
   square_view();
   clear_black();
   unsigned char mask[16];  // rows of 4 bytes: whole words, as GLU reads them
@@ -78,7 +79,7 @@ void clamped_glyph() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnification);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
   glColor4f(1, 1, 1, 1);
@@ -87,6 +88,8 @@ void clamped_glyph() {
   glDisable(GL_TEXTURE_2D);
   glDeleteTextures(1, &name);
 }
+void clamped_glyph_linear() { clamped_glyph(GL_LINEAR); }
+void clamped_glyph_nearest() { clamped_glyph(GL_NEAREST); }
 
 // A point light at the eye with colour material, in perspective: brightest
 // where the surface faces the light, darker towards the corners.
@@ -181,7 +184,8 @@ struct Case {
 
 const Case kCases[] = {
     {"flat quad takes its last colour", flat_quad, {{4, 60, 255, 255, 0}, {60, 4, 255, 255, 0}, {32, 32, 255, 255, 0}, {1, 1, 255, 255, 0}}},
-    {"GL_CLAMP fades into the border", clamped_glyph, {{32, 32, 255, 255, 255}, {0, 32, 135, 135, 135}, {4, 32, 199, 199, 199}, {0, 0, 72, 72, 72}}},
+    {"GL_CLAMP fades into the border", clamped_glyph_linear, {{32, 32, 255, 255, 255}, {0, 32, 135, 135, 135}, {4, 32, 199, 199, 199}, {0, 0, 72, 72, 72}}},
+    {"GL_CLAMP, nearest: whole to the edge", clamped_glyph_nearest, {{32, 32, 255, 255, 255}, {0, 32, 255, 255, 255}, {4, 32, 255, 255, 255}, {0, 0, 255, 255, 255}}},
     {"point light at the eye", lit_by_eye_light, {{32, 32, 254, 152, 76}, {1, 1, 211, 107, 53}, {16, 48, 239, 119, 60}, {62, 62, 211, 107, 53}}},
     {"linear fog", fog_linear, {{32, 32, 178, 0, 76}, {1, 1, 178, 0, 76}, {63, 63, 178, 0, 76}, {0, 63, 178, 0, 76}}},
     {"exponential fog", fog_exp, {{32, 32, 115, 0, 140}, {1, 1, 115, 0, 140}, {63, 63, 115, 0, 140}, {0, 63, 115, 0, 140}}},
