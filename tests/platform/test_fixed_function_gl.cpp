@@ -69,13 +69,17 @@ void flat_quad() {
 void clamped_glyph(GLint magnification) {
   square_view();
   clear_black();
-  unsigned char mask[16];  // rows of 4 bytes: whole words, as GLU reads them
+  unsigned char mask[16];
   for (unsigned char& m : mask) m = 255;
   GLuint name = 0;
   glGenTextures(1, &name);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, name);
+  // Rows of single bytes: with the default alignment of 4 the driver would
+  // read GLU's 2 x 2 level past its end.
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gluBuild2DMipmaps(GL_TEXTURE_2D, GL_ALPHA8, 4, 4, GL_ALPHA, GL_UNSIGNED_BYTE, mask);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
