@@ -1,10 +1,9 @@
 // The town's frame step without GL: which camera each order and row uses,
 // how each camera moves, which wrap copies it needs, and how the handlers
 // bend time.
-#include "scenes/town/town_frame.h"
+#include "scenes/town/town.h"
 
 #include "runtime/random.h"
-#include "scenes/town/town_world.h"
 
 #include <gtest/gtest.h>
 
@@ -214,8 +213,7 @@ TEST(TownTime, ColourTownBurstsOnQuarterRowsOfOrders17To20) {
 class TownStep : public ::testing::Test {
  protected:
   void SetUp() override {
-    town_world_init(town_world());
-    town_frame_reset();
+    town_reset();
   }
   static const TownCamera& camera() { return town_frame_state()->camera; }
 };

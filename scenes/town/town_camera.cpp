@@ -1,27 +1,15 @@
-#include "scenes/town/town_frame.h"
+#include "scenes/town/town_camera.h"
 
-#include "runtime/beat_tables.h"
 #include "runtime/random.h"
-#include "scenes/town/town_render.h"
-#include "scenes/town/town_traffic.h"
 
 #include <cmath>
 
 namespace {
 
-struct TownFrameRecord {
-  TownFrameState state;
-  TownBurst burst;
-};
-TownFrameRecord frame;
-
 constexpr double kHeadingDegrees = 1.40625;  // 360 / 256
 constexpr double kOrbitSpeed = 11.125;       // degrees a second: a turn in about 32 seconds
 constexpr double kOrbitRadius = 17;          // cells
 constexpr double kOrbitRadians = 0.01745328888888889;  // per degree, pi taken as 3.141592
-constexpr double kFastOrdersScale = 3.0;     // orders 11 and 12
-constexpr double kBurstPeak = 7.0;
-constexpr double kBurstFall = 30.0;          // per second
 
 struct PresetShot {
   TownCamera camera;
@@ -183,43 +171,3 @@ TownCopies town_copies(const TownCamera& camera) {
   }
   return c;
 }
-
-double town_grey_dt(int order, double dt) { return order >= 11 && order <= 12 ? dt * kFastOrdersScale : dt; }
-
-double town_colour_dt(TownBurst* b, int order, int row, double dt) {
-  if (row != b->last_row) {
-    b->last_row = row;
-    if (quarter_row(row) == 1) b->burst = kBurstPeak;
-  }
-  if (order >= 11 && order <= 12) return dt * kFastOrdersScale;
-  if (order >= 17 && order <= 20) return b->burst * dt;
-  return dt;
-}
-
-void town_burst_decay(TownBurst* b, double dt) {
-  b->burst = b->burst - dt * kBurstFall;
-  if (b->burst < 1.0) b->burst = 1.0;
-}
-
-TownCopies town_step_update(int order, int row, double dt) {
-  town_frame_begin(&frame.state, order);
-  simulate_town(dt);
-  town_camera_step(&frame.state, town_world(), order, row, dt);
-  return town_copies(frame.state.camera);
-}
-
-void town_step(int order, int row, double dt, int grey) {
-  const TownCopies copies = town_step_update(order, row, dt);
-  for (int i = 0; i < copies.count; ++i) draw_town(copies.shift[i][0], copies.shift[i][1], grey, order, row, dt);
-}
-
-void town_grey(int order, int row, double, double dt) { town_step(order, row, town_grey_dt(order, dt), 1); }
-
-void town_colour(int order, int row, double, double dt) {
-  town_step(order, row, town_colour_dt(&frame.burst, order, row, dt), 0);
-  town_burst_decay(&frame.burst, dt);
-}
-
-TownFrameState* town_frame_state() { return &frame.state; }
-
-void town_frame_reset() { frame = TownFrameRecord{}; }

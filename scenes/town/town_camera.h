@@ -1,12 +1,5 @@
-// The town's frame step, its cameras and its two SceneHandlers.
-//
-// Each frame the town advances its traffic, chooses and moves the camera by
-// the music position and draws the town once unshifted, plus up to two
-// copies shifted by 256 cells along x or y, so that the wrapping edge of the
-// town is never seen. town_grey and town_colour differ in palette and in how
-// they bend time: both run the town three times as fast in orders 11 and 12,
-// and the colour town jolts to seven times its speed on every fourth row of
-// orders 17 to 20, falling back to normal within 0.2 seconds.
+// The town's cameras: which shot each order and row uses, how each shot
+// moves, and the copies of the wrapping town a camera needs.
 //
 // The camera, read by draw_town: the world is translated by
 // (5 cam_x - 640, 5 cam_y, 5 cam_z - 640), so the eye stands at map
@@ -30,8 +23,8 @@ enum TownShot : int {
   kShotFollow,  // behind or in front of one walker
 };
 
-// Everything the frame step carries from frame to frame; never reset in the
-// show, so a later town Scene continues where the last one stopped.
+// Everything the cameras carry from frame to frame; never reset in the show,
+// so a later town Scene continues where the last one stopped.
 struct TownFrameState {
   TownCamera camera = {};
   int first_order = -1;  // the order of the first frame
@@ -51,14 +44,6 @@ struct TownCopies {
   double shift[3][2];  // (shift_x, shift_y)
 };
 
-// The colour town's speed-up on every fourth row.
-struct TownBurst {
-  int last_row = -1;
-  double burst = 1.0;
-};
-
-// ---- cameras and timing (no GL) ------------------------------------------------
-
 // The shot for (order, row), given the order of the show's first town frame.
 TownShot town_shot(int order, int row, int first_order);
 
@@ -77,31 +62,3 @@ void town_camera_step(TownFrameState* s, const TownWorld* world, int order, int 
 
 // The copies the camera needs to hide the town's edge.
 TownCopies town_copies(const TownCamera& camera);
-
-// The step the grey town runs on: 3 dt in orders 11 and 12, else dt.
-double town_grey_dt(int order, double dt);
-
-// The colour town's step: arms the burst (7) on a new quarter row, then
-// 3 dt in orders 11 and 12, burst x dt in orders 17 to 20, else dt.
-double town_colour_dt(TownBurst* b, int order, int row, double dt);
-// After the frame: the burst falls by 30 a second (of unscaled dt) to 1.
-void town_burst_decay(TownBurst* b, double dt);
-
-// ---- the show's frame step and handlers ------------------------------------------
-
-// Frame steps 1-3 on the show's town: notes the order, simulates dt, moves
-// the camera; returns the copies to draw. No GL.
-TownCopies town_step_update(int order, int row, double dt);
-
-// One frame: town_step_update, then draw_town for every copy. dt is already
-// scaled by the handler; grey 1 for the grey town, 0 for colour.
-void town_step(int order, int row, double dt, int grey);
-
-// SceneHandlers; `time` is not used.
-void town_grey(int order, int row, double time, double dt);
-void town_colour(int order, int row, double time, double dt);
-
-// The show's frame state: its camera is the one draw_town reads.
-TownFrameState* town_frame_state();
-// Puts the frame state and the colour town's burst back to their start.
-void town_frame_reset();
