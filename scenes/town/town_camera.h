@@ -31,7 +31,7 @@ struct TownFrameState {
   int last_order = -1;
   int new_order = 0;     // raised by every order change, cleared by the follow shot
   int follow_walker = 0;
-  int follow_mode = 0;   // 0 behind the walker, 1 in front of it
+  int follow_mode = 0;   // 0 behind the walker, 1 in front of it (while its lens is clear)
   int preset_order = -1;
   int preset = 2;        // the first preset shot is 3
   double vel_x = 0, vel_z = 0, yaw_rate = 0;
@@ -56,7 +56,11 @@ void orbit_camera(TownFrameState* s, double dt);
 
 // Frame steps 1 and 3 around the simulation: town_frame_begin notes the
 // order, town_camera_step moves the camera for (order, row). The follow shot
-// draws a walker (rand() mod 96) on its first frame after an order change.
+// draws a walker (rand() mod 96) on its first frame after an order change
+// and alternates its framing order by order; the framing from in front,
+// with its eye below head height, is taken from behind instead while
+// another walker walking the same way stands around that eye or within two
+// cells in front of it.
 void town_frame_begin(TownFrameState* s, int order);
 void town_camera_step(TownFrameState* s, const TownWorld* world, int order, int row, double dt);
 
