@@ -20,6 +20,7 @@ struct MixerState {
   Voice voices[kVoiceCount];
   int ramp_length;
   float ramp_reciprocal;
+  int rate = kOutputRate;
 };
 
 MixerState mixer;
@@ -266,12 +267,15 @@ Voice* mixer_voices() { return mixer.voices; }
 void mixer_reset(int rate) {
   std::memset(mixer.voices, 0, sizeof mixer.voices);
   for (int i = 0; i < kVoiceCount; ++i) mixer.voices[i].index = i;
+  mixer.rate = rate;
   int length = rate * kRampFramesAt44100 / 44100;
   mixer.ramp_length = length < 1 ? 1 : length;
   mixer.ramp_reciprocal = 1.0f / static_cast<float>(mixer.ramp_length);
 }
 
 int mixer_ramp_length() { return mixer.ramp_length; }
+
+int mixer_output_rate() { return mixer.rate; }
 
 void mix_voices(float* out, int frames) {
   if (frames < 1) return;

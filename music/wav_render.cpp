@@ -11,6 +11,7 @@
 #include "music/player.h"
 #include "music/replayer.h"
 #include "music/song.h"
+#include "runtime/song_position.h"
 
 namespace {
 
@@ -56,9 +57,7 @@ void remove_partial(const char* path) {
 }
 
 bool reached(const PositionRecord& r, int end_position) {
-  if (end_position < 0) return false;
-  int order = end_position >> 6, row = end_position & 63;
-  return r.order > order || (r.order == order && r.row >= row);
+  return end_position >= 0 && song_position_make(r.order, r.row) >= end_position;
 }
 
 // The bytes the render will write, found before anything is written: the
@@ -156,7 +155,8 @@ int wav_render(Song* song, const char* path, int end_position) {
     return 1;
   }
   if (module_ended && end_position >= 0)
-    std::fprintf(stderr, "%s: the module ended at %d:%02d, before %d:%02d\n", path, last.order, last.row,
-                 end_position >> 6, end_position & 63);
+    std::fprintf(stderr, "%s: the module ended at %s, before %s\n", path,
+                 song_position_text(song_position_make(last.order, last.row)).text,
+                 song_position_text(end_position).text);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "music/music.h"
+#include "runtime/song_position.h"
 #include "show/show_end.h"
 
 namespace {
@@ -100,9 +101,8 @@ bool known_capture_output(const char* out) {
 // Checks of the values against each other and the show, before anything
 // runs; one line naming the problem, or nothing.
 bool value_problem(const Options& o, FILE* errors) {
-  auto at = [](int p, char* text) { return std::snprintf(text, 16, "%d:%02d", p >> 6, p & 63), text; };
-  char a[16], b[16], end[16];
-  at(kShowEndPosition, end);
+  auto at = [](SongPosition p) { return song_position_text(p); };
+  const SongPositionText end = at(kShowEndPosition);
   if (o.mode == RunMode::capture && !known_capture_output(o.output)) {
     std::fprintf(errors,
                  "invite: --capture %s: unknown kind of output; give a directory (a name without an extension, "
@@ -111,17 +111,18 @@ bool value_problem(const Options& o, FILE* errors) {
     return true;
   }
   if (o.from_position >= kShowEndPosition) {
-    std::fprintf(errors, "invite: --from %s lies at or past the show's end at %s\n", at(o.from_position, a), end);
+    std::fprintf(errors, "invite: --from %s lies at or past the show's end at %s\n", at(o.from_position).text,
+                 end.text);
     return true;
   }
   if (o.to_position > kShowEndPosition) {
-    std::fprintf(errors, "invite: --to %s lies past the show's end at %s\n", at(o.to_position, a), end);
+    std::fprintf(errors, "invite: --to %s lies past the show's end at %s\n", at(o.to_position).text, end.text);
     return true;
   }
   const int from = o.from_position < 0 ? 0 : o.from_position;
   if (o.mode == RunMode::capture && o.to_position >= 0 && o.to_position <= from) {
     std::fprintf(errors, "invite: --to %s does not come after --from %s: nothing to capture\n",
-                 at(o.to_position, a), at(from, b));
+                 at(o.to_position).text, at(from).text);
     return true;
   }
   return false;
@@ -158,8 +159,8 @@ int parse_song_position(const char* text) {
   const char* row_text = end + 1;
   long row = std::strtol(row_text, &end, 10);
   if (!starts_with_digit(row_text) || *end != '\0') return -1;
-  if (order < 0 || order > 255 || row < 0 || row > 63) return -1;
-  return static_cast<int>(order * 64 + row);
+  if (order < 0 || order > 255 || row < 0 || row >= kSongPositionRows) return -1;
+  return song_position_make(static_cast<int>(order), static_cast<int>(row));
 }
 
 int parse_options(int argc, const char* const* argv, Options* options, FILE* errors) {

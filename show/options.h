@@ -32,8 +32,8 @@ struct Options {
 // --from or --to past the show's end, a --to not after --from.
 int parse_options(int argc, const char* const* argv, Options* options, FILE* errors);
 
-// "ORDER:ROW" as a SongPosition (order * 64 + row, order 0..255, row 0..63),
-// digits only; -1 when malformed.
+// "ORDER:ROW" as a SongPosition (order 0..255, row 0..255), digits only;
+// -1 when malformed.
 int parse_song_position(const char* text);
 
 // The usage text, one line per option: "  --name VALUE" from column 2 (4 for

@@ -10,6 +10,7 @@
 #include "runtime/clock.h"
 #include "runtime/pacing.h"
 #include "runtime/quit.h"
+#include "runtime/song_position.h"
 #include "runtime/window.h"
 #include "show/init_sequence.h"
 #include "show/timeline.h"
@@ -54,7 +55,7 @@ void run_frame(const FrameDriver& driver, const Timeline* timeline, int* cursor,
   const double target = driver.target();
   const double dt = target - *previous_target;
   for (int i = 0; i < scene.handler_count; ++i)
-    scene.handlers[i](position_order(position), position_row(position), target, dt);
+    scene.handlers[i](song_position_order(position), song_position_row(position), target, dt);
   *previous_target = target;
   glFinish();
   pump_messages();

@@ -11,6 +11,7 @@
 #include "data/module_image.h"
 #include "data/song_instruments.h"
 #include "music/synth.h"
+#include "music/xm_loader.h"
 #include "song_fixture.h"
 #include "tools/sample_forge.h"
 

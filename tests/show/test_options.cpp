@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/song_position.h"
 #include "show/options.h"
 
 namespace {
@@ -77,8 +78,8 @@ TEST(Options, CaptureStretchAndRate) {
   Parsed p = parse({"--capture", "out.mkv", "--fps", "30", "--from", "1:16", "--to", "2:0"});
   ASSERT_EQ(p.status, 0) << p.errors;
   EXPECT_EQ(p.options.fps, 30);
-  EXPECT_EQ(p.options.from_position, 80);
-  EXPECT_EQ(p.options.to_position, 128);
+  EXPECT_EQ(p.options.from_position, song_position_make(1, 16));
+  EXPECT_EQ(p.options.to_position, song_position_make(2, 0));
   Parsed live = parse({"--no-sound", "--windowed", "--module", "m.xm", "--mode-switch"});
   ASSERT_EQ(live.status, 0) << live.errors;
   EXPECT_TRUE(live.options.no_sound);
@@ -99,7 +100,7 @@ TEST(Options, BadCommandLinesFailWithTheUsage) {
       {"--capture", "b", "--fps", "0"},
       {"--capture", "b", "--fps", "241"},
       {"--capture", "b", "--fps", "30x"},
-      {"--capture", "b", "--from", "1:64"},
+      {"--capture", "b", "--from", "1:256"},
       {"--fps", "30"},                     // only a capture takes a rate
       {"--from", "1:0"},
       {"--to", "1:0"},
@@ -122,9 +123,24 @@ TEST(Options, SongPositions) {
     const char* text;
     int position;
   };
-  const Case cases[] = {{"0:0", 0},     {"0:16", 16},  {"30:0", 1920}, {"255:63", 16383}, {"1:64", -1},
-                        {"256:0", -1},  {"-1:0", -1},  {"1:-1", -1},   {"1", -1},         {"1:", -1},
-                        {":1", -1},     {"a:b", -1},   {"1:2x", -1},   {"", -1},          {"+1:2", -1}};
+  // Rows run to 255: a module's patterns may hold 256 rows.
+  const Case cases[] = {{"0:0", 0},
+                        {"0:16", song_position_make(0, 16)},
+                        {"30:0", song_position_make(30, 0)},
+                        {"255:63", song_position_make(255, 63)},
+                        {"1:64", song_position_make(1, 64)},
+                        {"255:255", song_position_make(255, 255)},
+                        {"1:256", -1},
+                        {"256:0", -1},
+                        {"-1:0", -1},
+                        {"1:-1", -1},
+                        {"1", -1},
+                        {"1:", -1},
+                        {":1", -1},
+                        {"a:b", -1},
+                        {"1:2x", -1},
+                        {"", -1},
+                        {"+1:2", -1}};
   for (const Case& c : cases) EXPECT_EQ(parse_song_position(c.text), c.position) << c.text;
   EXPECT_EQ(parse_song_position(nullptr), -1);
 }

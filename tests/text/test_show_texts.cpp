@@ -17,6 +17,7 @@
 #include "data/text_words.h"
 #include "music/music.h"
 #include "runtime/arena.h"
+#include "runtime/song_position.h"
 #include "show/init_sequence.h"
 #include "show/show_end.h"
 #include "show/timeline.h"
@@ -53,11 +54,11 @@ DrawnTexts every_drawn_text() {
   constexpr int kFramesPerRow = 3;
   const double dt = 6 * 787 / 44100.0 / kFramesPerRow;  // a row is 6 ticks of 787 frames
   int cursor = 0;
-  for (int position = 0; position < kShowEndPosition; ++position)
+  for (int at = 0; at < song_position_order(kShowEndPosition) * 64; ++at)  // the song's 64-row patterns
     for (int frame = 0; frame < kFramesPerRow; ++frame) {
-      cursor = timeline_advance(timeline, cursor, position);
+      const int order = at / 64, row = at % 64;
+      cursor = timeline_advance(timeline, cursor, song_position_make(order, row));
       const Scene& scene = timeline->scenes[cursor];
-      const int order = position >> 6, row = position & 63;
       for (int h = 0; h < scene.handler_count; ++h) {
         const SceneHandler handler = scene.handlers[h];
         if (handler == beat_words) {
