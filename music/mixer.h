@@ -54,6 +54,11 @@ int mixer_ramp_length();
 // Output frames per second: that of the last mixer_reset (44100 before one).
 int mixer_output_rate();
 
+// Picks the voice loop: the 256-bit one where the processor has it (the
+// default), or the portable one. Both give the same bits; tests compare them.
+// Returns whether the 256-bit loop is now in use.
+bool mixer_use_wide_loop(bool wide);
+
 // Adds every voice with a sample, in slot order, into `frames` interleaved
 // stereo frames at `out`. Does nothing when frames < 1.
 void mix_voices(float* out, int frames);

@@ -16,6 +16,10 @@
 namespace {
 
 constexpr int kHeaderBytes = 44;
+constexpr size_t kWriteBuffer = size_t{1} << 20;
+
+// The file's stdio buffer; a render closes its file before it returns.
+char write_buffer[kWriteBuffer];
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFu - 36;  // what the RIFF sizes can count
 
 void put16(unsigned char*& p, uint32_t v) {
@@ -105,6 +109,9 @@ int wav_render(Song* song, const char* path, int end_position) {
     std::fprintf(stderr, "%s: %s\n", path, why);
     return 1;
   };
+  // Blocks are a few KB: gathered into large writes, the file costs a
+  // system call per megabyte instead of one per block.
+  std::setvbuf(file, write_buffer, _IOFBF, sizeof write_buffer);
   unsigned char header[kHeaderBytes] = {};
   if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return fail(std::strerror(errno));
   if (!player_start_without_thread(song)) return fail("the song cannot be played");

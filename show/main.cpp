@@ -13,6 +13,7 @@
 #include "show/options.h"
 #include "show/run.h"
 #include "show/show_end.h"
+#include "show/startup_timings.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int run_capture_mode(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (int status = parse_options(argc, argv, &options, stderr)) return status;
+  if (options.timings) startup_timings_enable();
   if (options.mode == RunMode::help) {
     std::fputs(usage_text(), stdout);
     return 0;

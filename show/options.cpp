@@ -53,6 +53,7 @@ const OptionRow option_rows[] = {
     {"--fps", "N", set_fps},
     {"--from", "ORDER:ROW", [](Options* o, const char* v) { return set_position(&o->from_position, v); }},
     {"--to", "ORDER:ROW", [](Options* o, const char* v) { return set_position(&o->to_position, v); }},
+    {"--timings", nullptr, [](Options* o, const char*) { return o->timings = true, true; }},
     {"--wav", "FILE", [](Options* o, const char* v) { return set_mode(o, RunMode::wav, v); }},
     {"--export-module", "FILE", [](Options* o, const char* v) { return set_mode(o, RunMode::export_module, v); }},
     {"--export-textures", "DIR", [](Options* o, const char* v) { return set_mode(o, RunMode::export_textures, v); }},
@@ -73,6 +74,7 @@ const char* misplaced_option(const Options& o) {
   if (o.from_position >= 0 && !capture) return "--from";
   if (o.to_position >= 0 && !capture && o.mode != RunMode::wav) return "--to";
   if (o.no_sound && o.mode != RunMode::show) return "--no-sound";
+  if (o.timings && !capture && o.mode != RunMode::show) return "--timings";
   if (o.mode_switch && o.mode != RunMode::show) return "--mode-switch";
   if (o.fullscreen_answer >= 0 && o.mode != RunMode::show) return o.fullscreen_answer ? "--fullscreen" : "--windowed";
   if (o.module_path && (o.mode == RunMode::export_textures || o.mode == RunMode::help || o.mode == RunMode::version))
@@ -138,6 +140,8 @@ const char* usage_text() {
          "  --no-sound               play without a sound device (nothing is heard)\n"
          "  --mode-switch            full screen switches the display to 640 x 480 even on a\n"
          "                           wide desktop (the panel may stretch the picture)\n"
+         "  --timings                print the time of each start-up stage, up to the first\n"
+         "                           frame, in one line on stderr (the show or a capture)\n"
          "  --module FILE            play the XM module FILE instead of the show's own song\n"
          "  --capture OUT            render the show to OUT: a directory of PNG frames with\n"
          "                           soundtrack.wav, or a video file ending in .mp4 or .mkv\n"

@@ -18,6 +18,7 @@ struct Options {
   int fullscreen_answer = -1;       // -1 ask; 0 --windowed; 1 --fullscreen
   bool no_sound = false;            // --no-sound: the show without a sound device
   bool mode_switch = false;         // --mode-switch: full screen always switches to 640 x 480
+  bool timings = false;             // --timings: one line on the start-up's stages, at the first frame
   const char* module_path = nullptr;  // --module FILE instead of the embedded song
   const char* output = nullptr;     // the file or directory of the chosen mode
   int fps = 60;                     // --fps, for --capture

@@ -75,13 +75,15 @@ TEST(Options, ModesTakeTheirValues) {
 }
 
 TEST(Options, CaptureStretchAndRate) {
-  Parsed p = parse({"--capture", "out.mkv", "--fps", "30", "--from", "1:16", "--to", "2:0"});
+  Parsed p = parse({"--capture", "out.mkv", "--fps", "30", "--from", "1:16", "--to", "2:0", "--timings"});
   ASSERT_EQ(p.status, 0) << p.errors;
+  EXPECT_TRUE(p.options.timings);
   EXPECT_EQ(p.options.fps, 30);
   EXPECT_EQ(p.options.from_position, song_position_make(1, 16));
   EXPECT_EQ(p.options.to_position, song_position_make(2, 0));
-  Parsed live = parse({"--no-sound", "--windowed", "--module", "m.xm", "--mode-switch"});
+  Parsed live = parse({"--no-sound", "--windowed", "--module", "m.xm", "--mode-switch", "--timings"});
   ASSERT_EQ(live.status, 0) << live.errors;
+  EXPECT_TRUE(live.options.timings);
   EXPECT_TRUE(live.options.no_sound);
   EXPECT_TRUE(live.options.mode_switch);
   EXPECT_STREQ(live.options.module_path, "m.xm");
@@ -110,6 +112,7 @@ TEST(Options, BadCommandLinesFailWithTheUsage) {
       {"--version", "--wav", "a.wav"},
       {"--version", "--module", "m.xm"},
       {"--capture", "b", "--mode-switch"},  // captures never go full screen
+      {"--wav", "a.wav", "--timings"},      // start-up stages only where there is a start-up
   };
   for (const auto& args : cases) {
     Parsed p = parse(args);

@@ -3,9 +3,8 @@
 // The texts are collected by walking the built-in Timeline row by row, three
 // frames a row, through the text scenes' own steps and layouts, together with
 // the loading screen's lines. A capital of the font is its letter cut out of
-// a filled cell, which reads as a block in all but the largest cells, so a
-// capital may only stand in a word of show_text::kEmphasisWords, drawn at
-// least at that word's scale.
+// a filled cell, which reads as a block, not a letter: no drawn text shows
+// one.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -93,13 +92,7 @@ bool has_capital(const std::string& word) {
   return false;
 }
 
-const show_text::EmphasisWord* kept_emphasis(const std::string& word) {
-  for (const auto& kept : show_text::kEmphasisWords)
-    if (word == kept.word) return &kept;
-  return nullptr;
-}
-
-TEST(ShowTexts, CapitalsOnlyInKeptEmphasisWordsAtTheirScale) {
+TEST(ShowTexts, NoDrawnTextShowsACapital) {
   const DrawnTexts drawn = every_drawn_text();
 
   // The walk met every text scene: all the words of the lists, the facts and
@@ -114,23 +107,9 @@ TEST(ShowTexts, CapitalsOnlyInKeptEmphasisWordsAtTheirScale) {
 
   for (const auto& [text, scale] : drawn) {
     std::istringstream words(text);
-    for (std::string word; words >> word;) {
-      if (!has_capital(word)) continue;
-      const show_text::EmphasisWord* kept = kept_emphasis(word);
-      EXPECT_TRUE(kept && scale >= kept->min_scale)
-          << "\"" << word << "\" in \"" << text << "\" shows a capital at scale " << scale << " ("
-          << 8 * scale << "-pixel cells)";
-    }
-  }
-
-  // Every kept word is drawn, and at no smaller scale than it is kept for.
-  for (const auto& kept : show_text::kEmphasisWords) {
-    bool shown = false;
-    for (const auto& [text, scale] : drawn) {
-      std::istringstream words(text);
-      for (std::string word; words >> word;) shown |= word == kept.word && scale >= kept.min_scale;
-    }
-    EXPECT_TRUE(shown) << kept.word << " is kept but never drawn at scale " << kept.min_scale;
+    for (std::string word; words >> word;)
+      EXPECT_FALSE(has_capital(word)) << "\"" << word << "\" in \"" << text << "\" shows a capital at scale "
+                                      << scale << " (" << 8 * scale << "-pixel cells)";
   }
 }
 
