@@ -1,5 +1,6 @@
 #include "scenes/town/town_camera.h"
 
+#include "runtime/fmath.h"
 #include "runtime/random.h"
 
 #include <cmath>
@@ -143,8 +144,8 @@ void orbit_camera(TownFrameState* s, double dt) {
   c.pitch = 22.5;
   c.cam_y = -10.0;
   const double a = s->orbit_angle * kOrbitRadians;
-  c.cam_x = std::cos(a) * kOrbitRadius + 128;
-  c.cam_z = std::sin(a) * kOrbitRadius + 128;
+  c.cam_x = fm_cos(a) * kOrbitRadius + 128;
+  c.cam_z = fm_sin(a) * kOrbitRadius + 128;
 }
 
 void town_frame_begin(TownFrameState* s, int order) {
