@@ -11,6 +11,8 @@
 #include "music/player.h"
 #include "music/replayer.h"
 #include "music/song.h"
+#include "runtime/quit.h"
+#include "runtime/report.h"
 
 namespace {
 
@@ -90,23 +92,27 @@ uint64_t bytes_to_render(Song* song, int end_position, int block_length, uint64_
 }  // namespace
 
 int wav_render(Song* song, const char* path, int end_position) {
-  if (bytes_to_render(song, end_position, player_block_length(), kMaxDataBytes) > kMaxDataBytes) {
-    std::fprintf(stderr, "%s: the soundtrack would pass the 4 GiB size limit of the WAV format\n", path);
+  const uint64_t expected = bytes_to_render(song, end_position, player_block_length(), kMaxDataBytes);
+  if (expected > kMaxDataBytes) {
+    report_failure(path, "the soundtrack would pass the 4 GiB size limit of the WAV format");
     return 1;
   }
   FILE* file = std::fopen(path, "wb");
   if (!file) {
-    std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+    report_failure(path, "%s", std::strerror(errno));
     return 1;
   }
   // A render that fails leaves nothing behind: its one line names the cause.
   auto fail = [&](const char* why) {
     std::fclose(file);
     remove_partial(path);
-    std::fprintf(stderr, "%s: %s\n", path, why);
+    report_failure(path, "%s", why);
     return 1;
   };
-  unsigned char header[kHeaderBytes] = {};
+  // The sizes are known before the first sample, so the header goes first
+  // and FILE may be a pipe.
+  unsigned char header[kHeaderBytes];
+  wav_header(header, player_output_rate(), static_cast<uint32_t>(expected));
   if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return fail(std::strerror(errno));
   if (!player_start_without_thread(song)) return fail("the song cannot be played");
   const int length = player_block_length();
@@ -116,7 +122,12 @@ int wav_render(Song* song, const char* path, int end_position) {
   PositionRecord last{};  // the last block before the module ended
   const char* failure = nullptr;
   bool module_ended = false;
+  bool stopped = false;
   for (long long k = 0;; ++k) {
+    if (quit_requested()) {  // SIGTERM, Ctrl-C
+      stopped = true;
+      break;
+    }
     const int b = static_cast<int>(k % kRingBlocks);
     if (k >= kRingBlocks) render_block();  // the pre-fill holds the first ring
     const PositionRecord record = player_record(b);
@@ -145,14 +156,19 @@ int wav_render(Song* song, const char* path, int end_position) {
   }
   delete[] bytes;
   player_stop(song);
+  if (stopped) return fail("stopped by a quit request; nothing was kept");
   if (failure) return fail(failure);
-  wav_header(header, player_output_rate(), static_cast<uint32_t>(data_bytes));
-  bool written = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof header, file) == sizeof header &&
-                 std::fflush(file) == 0;
+  bool written = std::fflush(file) == 0;
+  if (written && data_bytes != expected) {
+    // Only where the count before the render missed: a file can be put right.
+    wav_header(header, player_output_rate(), static_cast<uint32_t>(data_bytes));
+    written = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof header, file) == sizeof header &&
+              std::fflush(file) == 0;
+  }
   if (!written) return fail(std::strerror(errno ? errno : EIO));
   if (std::fclose(file) != 0) {
     remove_partial(path);
-    std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno ? errno : EIO));
+    report_failure(path, "%s", std::strerror(errno ? errno : EIO));
     return 1;
   }
   if (module_ended && end_position >= 0)

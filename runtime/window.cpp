@@ -8,6 +8,7 @@
 #include "data/key_table.h"
 #include "platform/dialog.h"
 #include "platform/host_clock.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 #include "runtime/display_rules.h"
 #include "runtime/present.h"
@@ -287,10 +288,17 @@ int translate_key(int virtual_key) {
 
 int ask_yes_no(const char* text, const char* caption) {
   // Asked again until it is answered, as a box closed without a choice is
-  // not an answer; a quit request (SIGTERM) meanwhile ends the asking, and
-  // the run ends at its first check.
+  // not an answer; a quit request meanwhile ends the asking, and the run
+  // ends at its first check. The box itself waits for the user inside the
+  // window system, where the run cannot look at its quit request: a signal
+  // then ends the process at once (nothing is made yet that needs undoing).
   int answer;
-  while ((answer = dialog_yes_no(text, caption)) == -1) {
+  for (;;) {
+    if (quit_requested()) return 0;
+    signals_end_at_once(true);
+    answer = dialog_yes_no(text, caption);
+    signals_end_at_once(false);
+    if (answer != -1) break;
     pump_messages();
     if (quit_requested()) return 0;
     host_sleep_ms(1);

@@ -4,7 +4,9 @@
 #include "music/music.h"
 #include "music/music_init.h"
 #include "platform/console.h"
+#include "platform/signals.h"
 #include "runtime/clock.h"
+#include "runtime/quit.h"
 #include "runtime/version.h"
 #include "runtime/window.h"
 #include "show/capture.h"
@@ -38,8 +40,9 @@ int run_live(const Options& options) {
   }
   clock_release();
   unregister_window_class();
-  std::fputs("Press any key to exit...\n", stderr);
-  console_wait_key();
+  // Escape ended the show, not the wait: only a signal from now on does.
+  clear_quit_request();
+  console_prompt_key("Press any key to exit...\n", quit_requested);
   return status;
 }
 
@@ -57,6 +60,9 @@ int run_capture_mode(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl-C, SIGTERM and SIGHUP are quit requests: the run ends at its next
+  // check and cleans up (the display mode, a capture's file) as Escape does.
+  signals_install(request_quit);
   Options options;
   if (int status = parse_options(argc, argv, &options, stderr)) return status;
   if (options.mode == RunMode::help) {
@@ -74,7 +80,10 @@ int main(int argc, char** argv) {
     case RunMode::export_textures:
       return run_export_textures(options.output);
     case RunMode::wav:
-      return music_render_wav(options.output, options.to_position >= 0 ? options.to_position : kShowEndPosition);
+      // The show's song stops where the show does; a module file has no
+      // pictures to end with and plays to its own end.
+      if (options.to_position >= 0) return music_render_wav(options.output, options.to_position);
+      return music_render_wav(options.output, options.module_path ? -1 : kShowEndPosition);
     case RunMode::export_module:
       // The show's song plays on, muted, after the show's end (its order
       // table keeps its full length); the file stops where the show stops.

@@ -32,7 +32,7 @@ TEST(CommandLine, EndingsAndMessages) {
   };
   const Case cases[] = {
       {"help", "", "--help", 0, {}},
-      {"unknown argument", "", "--nonsense", 2, {"unknown argument: --nonsense", "usage: invite"}},
+      {"unknown argument", "", "--nonsense", 2, {"invite: unknown argument: --nonsense (invite --help lists the options)\n"}},
       {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--windowed", 1,
        {"CreateWindow() failed.\n", "no display", "Press any key to exit...\n"}},
       {"no sound device", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=none-such", "--windowed", 1,

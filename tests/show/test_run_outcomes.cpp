@@ -134,7 +134,9 @@ TEST(RunOutcomes, EveryRenderStopsAtTheModulesEnd) {
       {"capture with --to", invite(module + " --capture '" + dir_to + "' --fps 10 --to 20:0"), 0, "before 20:00"},
       {"capture from past the end", invite(module + " --capture '" + dir_late + "' --from 5:0"), 1,
        "before the stretch asked for"},
-      {"wav", invite(module + " --wav '" + wav + "'"), 0, "the module ended at 1:63, before 30:00"},
+      // A module file's soundtrack plays to its own end, which is not early.
+      {"wav", invite(module + " --wav '" + wav + "'"), 0, ""},
+      {"wav with --to", invite(module + " --wav /dev/null --to 20:0"), 0, "the module ended at 1:63, before 20:00"},
   };
   for (const Case& c : cases) {
     Outcome o = shell(c.command);
@@ -298,7 +300,7 @@ TEST(RunOutcomes, AWavPastTheFormatsLimitIsRefusedBeforeItIsOpened) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(wav_render(song, "/dev/null", -1), 1);
   std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(errors, "/dev/null: the soundtrack would pass the 4 GiB size limit of the WAV format\n");
+  EXPECT_EQ(errors, "invite: /dev/null: the soundtrack would pass the 4 GiB size limit of the WAV format\n");
   song_free(song);
   player_close_output();
 }
