@@ -17,6 +17,7 @@
 #include "runtime/present.h"
 #include "runtime/window.h"
 #include "show/capture.h"
+#include "support/shell.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string frame_name(const std::string& dir, int k) {
 // into `dir`; the child's exit status says whether it went through the
 // frame as asked.
 int capture_in_child(const std::string& dir, bool offscreen) {
-  (void)std::system(("rm -rf '" + dir + "'").c_str());
+  run_shell("rm -rf '" + dir + "'");
   std::fflush(nullptr);
   pid_t child = fork();
   if (child == 0) {
@@ -67,7 +68,7 @@ TEST(PresentCapture, FrameOffScreenDrawsTheSameBytesAsTheWindowDid) {
   EXPECT_GT(k, 40);
   EXPECT_EQ(differing, 0) << "of " << k << " frames";
   EXPECT_TRUE(file_bytes(frame_name(offscreen, k)).empty());
-  (void)std::system(("rm -rf '" + direct + "' '" + offscreen + "'").c_str());
+  run_shell("rm -rf '" + direct + "' '" + offscreen + "'");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ std::string invite_terminated(const std::string& arguments) {
 std::string scratch(const char* name) {
   std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/invite-outcome-" + name +
                      "-" + std::to_string(getpid());
-  (void)std::system(("rm -rf '" + path + "'").c_str());
+  run_shell("rm -rf '" + path + "'");
   return path;
 }
 
