@@ -26,7 +26,10 @@ struct MusicState {
   int module_file_size;
   bool clock_only;  // started without a Song: the position follows the clock
   bool main_thread_rendering;  // no output thread: the owner calls player_catch_up
+  const char* hint;  // what a user can do about the last failure, or null
 };
+
+constexpr char kNoSoundHint[] = "Run with --no-sound to play the show without a sound device.";
 
 MusicState music;
 
@@ -110,7 +113,10 @@ int export_module(Song* song, const char* path, int orders) {
 
 }  // namespace
 
+const char* music_failure_hint() { return music.hint ? music.hint : ""; }
+
 int music_init_from_image(const unsigned char* image, SampleSynthCallback synth) {
+  music.hint = nullptr;
   if (music.song) music_shutdown();  // one Song at a time
   if (music.module_file) {
     register_memory_stream(music.module_file, music.module_file_size);
@@ -120,8 +126,10 @@ int music_init_from_image(const unsigned char* image, SampleSynthCallback synth)
     register_memory_stream(image + 4, count > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(count));
   }
   if (!player_open_output(kOutputRate)) {
-    if (player_selected_device() == &sdl_audio_device)
-      std::fprintf(stderr, "Run with --no-sound to play the show without a sound device.\n");
+    if (player_selected_device() == &sdl_audio_device) {
+      music.hint = kNoSoundHint;
+      std::fprintf(stderr, "%s\n", kNoSoundHint);
+    }
     return 0;
   }
   music.song = song_load(kModuleStreamName, synth);

@@ -35,6 +35,10 @@ bool drain_second(ChildProcess* child) {
     sent += static_cast<size_t>(n);
   }
   pending.erase(0, sent);
+  if (pending.empty() && child->second_ending) {
+    close(child->second_input);
+    child->second_input = -1;
+  }
   return true;
 }
 
@@ -150,6 +154,12 @@ bool child_queue_second(ChildProcess* child, const void* data, size_t bytes) {
   return drain_second(child);
 }
 
+void child_end_second(ChildProcess* child) {
+  if (child->second_input < 0) return;
+  child->second_ending = true;
+  drain_second(child);
+}
+
 int child_finish(ChildProcess* child) {
   if (child->input >= 0) close(child->input);
   child->input = -1;
@@ -161,6 +171,7 @@ int child_finish(ChildProcess* child) {
     close(child->second_input);
   }
   child->second_input = -1;
+  child->second_ending = false;
   if (child->pid < 0) return -1;
   int status = 0;
   pid_t waited;

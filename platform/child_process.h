@@ -10,6 +10,7 @@ struct ChildProcess {
   int second_input = -1;     // write end of its second input, when asked for
   FILE* errors = nullptr;    // what it writes to its standard error
   std::string second_pending;  // queued for the second input, not yet taken
+  bool second_ending = false;  // closed as soon as what is queued is taken
 };
 
 // The name under which a child started with `second_input` reads its second
@@ -43,6 +44,12 @@ bool child_write(ChildProcess* child, const void* data, size_t bytes);
 // at once, without waiting; the rest goes with the next child_write or at
 // child_finish. False once the child has stopped reading it.
 bool child_queue_second(ChildProcess* child, const void* data, size_t bytes);
+
+// No more for the second input: it is closed (an end of file for the child)
+// as soon as what is queued has been taken, during the next child_write
+// calls or at once. A child that waits for one input to end before it
+// takes the rest of the other (ffmpeg at the end of a stream) goes on.
+void child_end_second(ChildProcess* child);
 
 // Closes its standard input, hands over the rest queued for the second
 // input and closes that too, then waits for the child: its exit status, or

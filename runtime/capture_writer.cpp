@@ -261,9 +261,9 @@ bool start_encoder(CaptureWriter* w, std::string* error) {
     return false;
   }
   w->encoder_started = true;
-  // The encoders hold back some sound (a FLAC frame is 105 ms): the
-  // pictures wait for 150 ms of sound after them.
-  w->held_limit = static_cast<size_t>(w->fps * 3 / 20 + 1);
+  // The encoders hold back some sound (a FLAC frame is 105 ms) and ffmpeg
+  // reads it in blocks: the pictures wait for 0.3 s of sound after them.
+  w->held_limit = static_cast<size_t>(w->fps * 3 / 10 + 1);
   return true;
 }
 
@@ -278,6 +278,9 @@ bool send_held_frame(CaptureWriter* w) {
 
 // Ends the encoder after the held pictures: its status, or -1.
 int finish_encoder(CaptureWriter* w) {
+  // The sound ends first: the encoder may wait for its end before it takes
+  // the last pictures.
+  child_end_second(&w->encoder);
   bool sent = true;
   while (sent && !w->held_frames.empty()) sent = send_held_frame(w);
   w->held_frames.clear();

@@ -307,9 +307,12 @@ int ask_yes_no(const char* text, const char* caption) {
   return answer == 1 ? 1 : 0;
 }
 
-void show_error_box(const char* text, const char* caption) {
+void show_error_box(const char* text, const char* caption, const char* details) {
   std::fputs(text, stderr);
-  if (window.error_boxes) dialog_error(text, caption);
+  if (!window.error_boxes) return;
+  char box[512];
+  std::snprintf(box, sizeof box, "%s%s%s", text, details && *details ? "\n" : "", details ? details : "");
+  dialog_error(box, caption);
 }
 
 void set_error_boxes_enabled(bool enabled) { window.error_boxes = enabled; }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "support/shell.h"
@@ -68,6 +69,82 @@ TEST(CommandLine, SoundtrackUpToAPosition) {
   // Blocks of 884 frames up to the first whose record reaches row 16: rows
   // are 4722 frames, so that is block 85 (its end lies in row 16).
   EXPECT_EQ(st.st_size, 44 + 86 * 884 * 4);
+}
+
+}  // namespace
+
+namespace {
+
+std::string pty_run(double seconds, const std::string& keys, const std::string& command) {
+  return run_shell("python3 '" + std::string(std::getenv("INVITE_SOURCE_DIR")) + "/tests/support/pty_run.py' " +
+                   std::to_string(seconds) + " '" + keys + "' " + command + " </dev/null")
+      .output;
+}
+
+int probe_frames(const std::string& video) {
+  Outcome o = run_shell("ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames "
+                        "-of csv=p=0 '" + video + "' 2>&1");
+  return o.status == 0 ? std::atoi(o.output.c_str()) : -1;
+}
+
+// Ctrl-C in the terminal reaches the show alone (the encoder runs in its own
+// process group), which ends the encoder cleanly: the video holds every
+// frame the one line names, and the stop does not wait for a pass over the
+// file. SIGTERM (timeout) does the same.
+TEST(CommandLine, AVideoCaptureStoppedByCtrlCOrSigtermIsKeptWhole) {
+  for (const char* kind : {"mp4", "mkv"}) {
+    for (const bool ctrl_c : {true, false}) {
+      const std::string video = temp_path("stopped") + "." + kind;
+      std::remove(video.c_str());
+      std::string said;
+      if (ctrl_c) {
+        said = pty_run(4, "^C", "'" INVITE_BINARY "' --capture '" + video + "'");
+        EXPECT_NE(said.find("\nstatus 1 stop "), std::string::npos) << said;
+        const double stop = std::atof(said.c_str() + said.rfind(" stop ") + 6);
+        EXPECT_LT(stop, 2.0) << said;
+      } else {
+        Outcome o = run_shell("timeout --preserve-status 4 '" INVITE_BINARY "' --capture '" + video + "' 2>&1");
+        EXPECT_EQ(o.status, 1) << o.output;
+        said = o.output;
+      }
+      const size_t at = said.find("stopped by a quit request; the ");
+      ASSERT_NE(at, std::string::npos) << kind << ": " << said;
+      const int frames = std::atoi(said.c_str() + at + 31);
+      EXPECT_GT(frames, 0) << said;
+      EXPECT_NE(said.find("are in " + video), std::string::npos) << said;
+      EXPECT_EQ(probe_frames(video), frames) << kind << (ctrl_c ? " Ctrl-C" : " SIGTERM");
+      std::remove(video.c_str());
+    }
+  }
+}
+
+// --wav writes its header first, so a pipe gets a whole WAV file; stopped
+// by SIGTERM it leaves nothing that claims to be a WAV file.
+TEST(CommandLine, SoundtrackToAPipeAndStoppedBySigterm) {
+  const std::string piped = temp_path("piped") + ".wav";
+  Outcome o = run_shell("'" INVITE_BINARY "' --wav /dev/stdout --to 1:0 2>&1 | cat > '" + piped + "'");
+  EXPECT_EQ(o.status, 0) << o.output;
+  Outcome probe = run_shell("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 '" +
+                            piped + "' 2>&1");
+  EXPECT_EQ(probe.output, "pcm_s16le,44100,2\n");
+  std::remove(piped.c_str());
+
+  const std::string stopped = temp_path("stopped") + ".wav";
+  o = run_shell("'" INVITE_BINARY "' --wav '" + stopped + "' 2>&1 & sleep 0.2; kill $!; wait $!");
+  EXPECT_EQ(o.status, 1) << o.output;
+  EXPECT_EQ(o.output, "invite: " + stopped + ": stopped by a quit request; nothing was kept\n");
+  struct stat st;
+  EXPECT_NE(stat(stopped.c_str(), &st), 0) << "a cut-off WAV is removed";
+}
+
+// Started in the background of a terminal (job control on), the show ends
+// instead of stopping for the terminal at its final prompt, where setting up
+// the terminal for the key stopped it (here after a start without a
+// display, the quickest way to the prompt).
+TEST(CommandLine, InTheBackgroundTheFinalPromptNeitherWaitsNorStops) {
+  const std::string said = pty_run(30, "", "sh -mc \"stty -tostop; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                                           "timeout 20 '" INVITE_BINARY "' --windowed & wait \\$!; echo ended \\$?\"");
+  EXPECT_NE(said.find("ended 1\n"), std::string::npos) << said;
 }
 
 }  // namespace
