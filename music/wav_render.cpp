@@ -1,9 +1,11 @@
 #include "music/wav_render.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +91,38 @@ uint64_t bytes_to_render(Song* song, int end_position, int block_length, uint64_
   return bytes;
 }
 
+// On a terminal: the sound rendered as time and song position (order:row),
+// the share done and the time left, four times a second, then the totals.
+struct Progress {
+  bool shown = isatty(STDERR_FILENO) != 0;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now(), last = started;
+};
+
+void format_clock(double seconds, char (&text)[32]) {
+  const long tenths = seconds > 0 ? static_cast<long>(seconds * 10 + 0.5) : 0;
+  std::snprintf(text, sizeof text, "%ld:%02d.%d", tenths / 600, static_cast<int>(tenths / 10 % 60),
+                static_cast<int>(tenths % 10));
+}
+
+void show_progress(Progress* p, uint64_t bytes, uint64_t total, const PositionRecord& at, int rate, bool final_line) {
+  if (!p->shown) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!final_line && now - p->last < std::chrono::milliseconds(250)) return;
+  p->last = now;
+  const double wall = std::chrono::duration<double>(now - p->started).count();
+  char sound[32], took[32];
+  format_clock(static_cast<double>(bytes) / 4 / rate, sound);
+  if (final_line) {
+    format_clock(wall, took);
+    std::fprintf(stderr, "\rwav: %s of sound up to %d:%02d, in %s                    \n", sound, at.order, at.row,
+                 took);
+    return;
+  }
+  const double done = total > 0 ? static_cast<double>(bytes) / static_cast<double>(total) : 0;
+  format_clock(done > 0 ? wall * (1 - done) / done : 0, took);
+  std::fprintf(stderr, "\rwav: %s at %d:%02d, %3.0f%% done, %s left   ", sound, at.order, at.row, done * 100, took);
+}
+
 }  // namespace
 
 int wav_render(Song* song, const char* path, int end_position) {
@@ -123,6 +157,8 @@ int wav_render(Song* song, const char* path, int end_position) {
   const char* failure = nullptr;
   bool module_ended = false;
   bool stopped = false;
+  Progress progress;
+  PositionRecord shown{};
   for (long long k = 0;; ++k) {
     if (quit_requested()) {  // SIGTERM, Ctrl-C
       stopped = true;
@@ -147,6 +183,8 @@ int wav_render(Song* song, const char* path, int end_position) {
       break;
     }
     data_bytes += block_bytes;
+    shown = record;
+    show_progress(&progress, data_bytes, expected, record, player_output_rate(), false);
     if (record.loops > 0) {
       module_ended = true;
       break;
@@ -155,6 +193,7 @@ int wav_render(Song* song, const char* path, int end_position) {
     last = record;
   }
   delete[] bytes;
+  if (!failure && !stopped) show_progress(&progress, data_bytes, expected, shown, player_output_rate(), true);
   player_stop(song);
   if (stopped) return fail("stopped by a quit request; nothing was kept");
   if (failure) return fail(failure);

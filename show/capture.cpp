@@ -31,6 +31,7 @@ struct Capture {
   bool written = false;   // whether frame k went to the writer
   int written_count = 0;
   int first_position = -1, last_position = -1;
+  int seen_position = -1;  // of the last frame drawn, written or not
   long long audio_frames = 0;
   bool failed = false;
   std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t{kCaptureWidth} * kCaptureHeight * 4);
@@ -69,19 +70,43 @@ void write_played_audio(long long from, long long to) {
   }
 }
 
+// "m:ss.s" of `seconds`.
+using ClockText = char[32];
+const char* clock_text(double seconds, ClockText text) {
+  const long tenths = seconds > 0 ? static_cast<long>(seconds * 10 + 0.5) : 0;
+  std::snprintf(text, sizeof(ClockText), "%ld:%02d.%d", tenths / 600, static_cast<int>(tenths / 10 % 60),
+                static_cast<int>(tenths % 10));
+  return text;
+}
+
+// On a terminal: the show time drawn and its song position (order:row), the
+// share of the stretch done and the time left, four times a second; the
+// last line has the totals.
 void show_progress(bool final_line) {
   if (!capture.progress) return;
   auto now = WallClock::now();
   if (!final_line && now - capture.last_progress < std::chrono::milliseconds(250)) return;
   capture.last_progress = now;
-  double wall = std::chrono::duration<double>(now - capture.started).count();
-  int position = song_position();
-  int end = capture.options.to_position >= 0 ? capture.options.to_position : kShowEndPosition;
-  double rate = wall > 0 ? capture.frame / wall : 0;
-  double left = position > 0 && wall > 0 ? (end - position) * (wall / position) : 0;
-  std::fprintf(stderr, "\rcapture: %d frames written  at %d:%02d  %.1f fps  %.0f s left   ", capture.written_count,
-               position >> 6, position & 63, rate, left < 0 ? 0 : left);
-  if (final_line) std::fputc('\n', stderr);
+  const double wall = std::chrono::duration<double>(now - capture.started).count();
+  const double rate = wall > 0 ? capture.frame / wall : 0;
+  const double shown = static_cast<double>(capture.frame) / capture.options.fps;
+  ClockText at;
+  clock_text(shown, at);
+  if (final_line) {
+    ClockText took;
+    std::fprintf(stderr, "\rcapture: %d frames written, %s of show drawn up to %d:%02d, in %s (%.1f frames/s)      \n",
+                 capture.written_count, at, position_order(capture.seen_position), position_row(capture.seen_position),
+                 clock_text(wall, took), rate);
+    return;
+  }
+  const int position = capture.seen_position < 0 ? 0 : capture.seen_position;
+  const int end = capture.options.to_position >= 0 ? capture.options.to_position : kShowEndPosition;
+  const double done = end > 0 ? static_cast<double>(position) / end : 0;
+  const double left = done > 0 ? wall * (1 - done) / done : 0;
+  ClockText left_text;
+  std::fprintf(stderr, "\rcapture: %s at %d:%02d, %3.0f%% done, %d frames (%.1f frames/s), %s left   ", at,
+               position_order(position), position_row(position), done * 100, capture.written_count, rate,
+               clock_text(left, left_text));
 }
 
 // Output frames of one row at a speed (ticks a row, at least 1) and BPM.
@@ -109,6 +134,7 @@ void capture_wait() {}
 
 void capture_present() {
   const int position = song_position();
+  capture.seen_position = position;
   capture.written = in_stretch(position) && !capture.failed;
   if (capture.options.on_frame) capture.options.on_frame(capture.frame, position, capture.written);
   if (!capture.written) return;

@@ -262,4 +262,32 @@ TEST(Package, ControlFieldsAndFiles) {
   EXPECT_TRUE(starts_with(version.output, "invite " PROJECT_VERSION)) << version.output;
 }
 
+// The README's first command on a machine with only the show's packages
+// (tools/debian-packages.txt): without GoogleTest and Google Benchmark the
+// configure says so in one line each and goes on, the build makes the show,
+// and the show starts; the test command's strict configure stops instead.
+TEST(FirstCommand, BuildsAndStartsTheShowWithoutTheTestPackages) {
+  TempDir build;
+  ASSERT_FALSE(build.path.empty());
+  const std::string source = std::getenv("INVITE_SOURCE_DIR");
+  const std::string without = " -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON";
+  Outcome configure = run("'" CMAKE_COMMAND "' -S " + shell_quoted(source) + " -B " + shell_quoted(build.path) +
+                          " -DCMAKE_BUILD_TYPE=Release" + without + " 2>&1");
+  ASSERT_EQ(configure.status, 0) << configure.output;
+  EXPECT_NE(configure.output.find("Tests skipped: GoogleTest not found"), std::string::npos) << configure.output;
+  EXPECT_NE(configure.output.find("Benchmarks skipped: Google Benchmark not found"), std::string::npos);
+  Outcome make = run("'" CMAKE_COMMAND "' --build " + shell_quoted(build.path) + " -j8 2>&1");
+  ASSERT_EQ(make.status, 0) << make.output;
+  // Started as a user would, ended by SIGTERM while it plays: status 0.
+  Outcome show = run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout --preserve-status 8 " +
+                     shell_quoted(build.path + "/invite") + " --windowed </dev/null 2>&1");
+  EXPECT_EQ(show.status, 0) << show.output;
+
+  TempDir strict;
+  Outcome refused = run("'" CMAKE_COMMAND "' -S " + shell_quoted(source) + " -B " + shell_quoted(strict.path) +
+                        " -DINVITE_REQUIRE_TESTS=ON" + without + " 2>&1");
+  EXPECT_NE(refused.status, 0) << refused.output;
+  EXPECT_NE(refused.output.find("GTest"), std::string::npos) << refused.output;
+}
+
 }  // namespace
