@@ -15,10 +15,15 @@
 #include "music/song.h"
 #include "runtime/quit.h"
 #include "runtime/report.h"
+#include "runtime/song_position.h"
 
 namespace {
 
 constexpr int kHeaderBytes = 44;
+constexpr size_t kWriteBuffer = size_t{1} << 20;
+
+// The file's stdio buffer; a render closes its file before it returns.
+char write_buffer[kWriteBuffer];
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFu - 36;  // what the RIFF sizes can count
 
 void put16(unsigned char*& p, uint32_t v) {
@@ -60,9 +65,7 @@ void remove_partial(const char* path) {
 }
 
 bool reached(const PositionRecord& r, int end_position) {
-  if (end_position < 0) return false;
-  int order = end_position >> 6, row = end_position & 63;
-  return r.order > order || (r.order == order && r.row >= row);
+  return end_position >= 0 && song_position_make(r.order, r.row) >= end_position;
 }
 
 // The bytes the render will write, found before anything is written: the
@@ -114,13 +117,14 @@ void show_progress(Progress* p, uint64_t bytes, uint64_t total, const PositionRe
   format_clock(static_cast<double>(bytes) / 4 / rate, sound);
   if (final_line) {
     format_clock(wall, took);
-    std::fprintf(stderr, "\rwav: %s of sound up to %d:%02d, in %s                    \n", sound, at.order, at.row,
-                 took);
+    std::fprintf(stderr, "\rwav: %s of sound up to %s, in %s                    \n", sound,
+                 song_position_text(song_position_make(at.order, at.row)).text, took);
     return;
   }
   const double done = total > 0 ? static_cast<double>(bytes) / static_cast<double>(total) : 0;
   format_clock(done > 0 ? wall * (1 - done) / done : 0, took);
-  std::fprintf(stderr, "\rwav: %s at %d:%02d, %3.0f%% done, %s left   ", sound, at.order, at.row, done * 100, took);
+  std::fprintf(stderr, "\rwav: %s at %s, %3.0f%% done, %s left   ", sound,
+               song_position_text(song_position_make(at.order, at.row)).text, done * 100, took);
 }
 
 }  // namespace
@@ -143,6 +147,9 @@ int wav_render(Song* song, const char* path, int end_position) {
     report_failure(path, "%s", why);
     return 1;
   };
+  // Blocks are a few KB: gathered into large writes, the file costs a
+  // system call per megabyte instead of one per block.
+  std::setvbuf(file, write_buffer, _IOFBF, sizeof write_buffer);
   // The sizes are known before the first sample, so the header goes first
   // and FILE may be a pipe.
   unsigned char header[kHeaderBytes];
@@ -211,7 +218,8 @@ int wav_render(Song* song, const char* path, int end_position) {
     return 1;
   }
   if (module_ended && end_position >= 0)
-    std::fprintf(stderr, "%s: the module ended at %d:%02d, before %d:%02d\n", path, last.order, last.row,
-                 end_position >> 6, end_position & 63);
+    std::fprintf(stderr, "%s: the module ended at %s, before %s\n", path,
+                 song_position_text(song_position_make(last.order, last.row)).text,
+                 song_position_text(end_position).text);
   return 0;
 }

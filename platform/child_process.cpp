@@ -20,6 +20,10 @@ namespace {
 
 constexpr int kSecondInputFd = 3;
 
+// The pipes to the child: a video encoder reads a 1.2 MB frame at a time,
+// and with the default 64 KB it waits on the pipe about half of its time.
+constexpr int kPipeBytes = 1 << 20;
+
 // Hands over what the child takes of the second input now; false when it
 // stopped reading it.
 bool drain_second(ChildProcess* child) {
@@ -85,6 +89,8 @@ bool make_pipe(int fds[2]) {
   if (pipe(fds) != 0) return false;
   fcntl(fds[1], F_SETFD, FD_CLOEXEC);
   fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  // Where the system allows less, the pipe keeps the size it has.
+  fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
   return true;
 }
 

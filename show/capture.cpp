@@ -16,6 +16,7 @@
 #include "runtime/capture_writer.h"
 #include "runtime/clock.h"
 #include "runtime/present.h"
+#include "runtime/song_position.h"
 #include "runtime/window.h"
 #include "show/run.h"
 #include "show/show_end.h"
@@ -94,18 +95,20 @@ void show_progress(bool final_line) {
   clock_text(shown, at);
   if (final_line) {
     ClockText took;
-    std::fprintf(stderr, "\rcapture: %d frames written, %s of show drawn up to %d:%02d, in %s (%.1f frames/s)      \n",
-                 capture.written_count, at, position_order(capture.seen_position), position_row(capture.seen_position),
-                 clock_text(wall, took), rate);
+    std::fprintf(stderr, "\rcapture: %d frames written, %s of show drawn up to %s, in %s (%.1f frames/s)      \n",
+                 capture.written_count, at, song_position_text(capture.seen_position).text, clock_text(wall, took),
+                 rate);
     return;
   }
   const int position = capture.seen_position < 0 ? 0 : capture.seen_position;
   const int end = capture.options.to_position >= 0 ? capture.options.to_position : kShowEndPosition;
-  const double done = end > 0 ? static_cast<double>(position) / end : 0;
+  // The share by orders of 64 rows, the show's own; close enough for others.
+  auto orders = [](int p) { return song_position_order(p) + song_position_row(p) / 64.0; };
+  const double done = std::min(1.0, orders(end) > 0 ? orders(position) / orders(end) : 0);
   const double left = done > 0 ? wall * (1 - done) / done : 0;
   ClockText left_text;
-  std::fprintf(stderr, "\rcapture: %s at %d:%02d, %3.0f%% done, %d frames (%.1f frames/s), %s left   ", at,
-               position_order(position), position_row(position), done * 100, capture.written_count, rate,
+  std::fprintf(stderr, "\rcapture: %s at %s, %3.0f%% done, %d frames (%.1f frames/s), %s left   ", at,
+               song_position_text(position).text, done * 100, capture.written_count, rate,
                clock_text(left, left_text));
 }
 
@@ -237,8 +240,8 @@ int run_capture(const CaptureOptions& options) {
     if (end == RunEnd::quit)
       std::fprintf(stderr, "invite: capture: stopped by a quit request before its first frame\n");
     else if (end == RunEnd::module_end)
-      std::fprintf(stderr, "invite: capture: the module ended at %d:%02d, before the stretch asked for\n",
-                   end_at >> 6, end_at & 63);
+      std::fprintf(stderr, "invite: capture: the module ended at %s, before the stretch asked for\n",
+                   song_position_text(end_at).text);
     else
       std::fprintf(stderr, "invite: capture: no frame of the show lies in the stretch asked for\n");
     return 1;
@@ -251,18 +254,18 @@ int run_capture(const CaptureOptions& options) {
   }
   const int first = capture.first_position, last = capture.last_position;
   if (end == RunEnd::quit) {
-    std::fprintf(stderr, "invite: capture: stopped by a quit request; the %d frames written (%d:%02d to %d:%02d) are in %s\n",
-                 capture.written_count, first >> 6, first & 63, last >> 6, last & 63, options.out);
+    std::fprintf(stderr, "invite: capture: stopped by a quit request; the %d frames written (%s to %s) are in %s\n",
+                 capture.written_count, song_position_text(first).text, song_position_text(last).text, options.out);
     return 1;
   }
   char early[96] = "";
   if (end == RunEnd::module_end) {
     const int asked = options.to_position >= 0 ? options.to_position : kShowEndPosition;
-    std::snprintf(early, sizeof early, "; the module ended at %d:%02d, before %d:%02d", end_at >> 6, end_at & 63,
-                  asked >> 6, asked & 63);
+    std::snprintf(early, sizeof early, "; the module ended at %s, before %s", song_position_text(end_at).text,
+                  song_position_text(asked).text);
   }
-  std::fprintf(stderr, "capture: %d frames (%d:%02d to %d:%02d), %.2f s of sound, in %.1f s (%.1f frames/s) -> %s%s\n",
-               capture.written_count, first >> 6, first & 63, last >> 6, last & 63,
+  std::fprintf(stderr, "capture: %d frames (%s to %s), %.2f s of sound, in %.1f s (%.1f frames/s) -> %s%s\n",
+               capture.written_count, song_position_text(first).text, song_position_text(last).text,
                static_cast<double>(capture.audio_frames) / kCaptureAudioRate, wall,
                wall > 0 ? capture.frame / wall : 0.0, options.out, early);
   return 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "music/music.h"
+#include "runtime/song_position.h"
 #include "show/show_end.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool set_mode(Options* o, RunMode mode, const char* output) {
 
 bool set_position(int* field, const char* text, const char** why) {
   *field = parse_song_position(text);
-  *why = "not a song position ORDER:ROW (order 0 to 255, row 0 to 63)";
+  *why = "not a song position ORDER:ROW (order 0 to 255, row 0 to 255)";
   return *field >= 0;
 }
 
@@ -71,6 +72,7 @@ const OptionRow option_rows[] = {
     {"--fps", "N", set_fps},
     {"--from", "ORDER:ROW", [](Options* o, const char* v, const char** why) { return set_position(&o->from_position, v, why); }},
     {"--to", "ORDER:ROW", [](Options* o, const char* v, const char** why) { return set_position(&o->to_position, v, why); }},
+    {"--timings", nullptr, [](Options* o, const char*, const char**) { return o->timings = true, true; }},
     {"--wav", "FILE", [](Options* o, const char* v, const char**) { return set_mode(o, RunMode::wav, v); }},
     {"--export-module", "FILE",
      [](Options* o, const char* v, const char**) { return set_mode(o, RunMode::export_module, v); }},
@@ -117,6 +119,8 @@ int misplaced_option(const Options& o, const Given& given, FILE* errors) {
   if (given.has("--from") && !capture) return refuse(errors, "--from: only --capture takes it, not %s", mode);
   if (given.has("--to") && !capture && o.mode != RunMode::wav)
     return refuse(errors, "--to: only --capture and --wav take it, not %s", mode);
+  if (given.has("--timings") && !capture && !show)
+    return refuse(errors, "--timings: only the live show and --capture take it, not %s", mode);
   for (const char* live : {"--no-sound", "--mode-switch", "--windowed", "--fullscreen"})
     if (given.has(live) && !show) return refuse(errors, "%s: only the live show takes it, not %s", live, mode);
   if (o.module_path && (o.mode == RunMode::export_textures || o.mode == RunMode::version))
@@ -145,26 +149,25 @@ bool known_capture_output(const char* out) {
 // Checks of the values against each other and the show, before anything
 // runs; the status 2 after one line naming the problem, or 0.
 int value_problem(const Options& o, FILE* errors) {
-  auto at = [](int p, char* text) { return std::snprintf(text, 16, "%d:%02d", p >> 6, p & 63), text; };
-  char a[16], b[16], end[16];
-  at(kShowEndPosition, end);
+  auto at = [](SongPosition p) { return song_position_text(p); };
+  const SongPositionText end = at(kShowEndPosition);
   if (o.mode == RunMode::capture && !known_capture_output(o.output))
     return refuse(errors,
                   "--capture %s: unknown kind of output; give a directory (a name without an extension, "
                   "or an existing directory), a .mp4 or a .mkv file",
                   o.output);
   if (o.from_position >= kShowEndPosition)
-    return refuse(errors, "--from %s lies at or past the show's end at %s", at(o.from_position, a), end);
+    return refuse(errors, "--from %s lies at or past the show's end at %s", at(o.from_position).text, end.text);
   // A module file's soundtrack plays to its own end, past the show's.
   const bool own_end = o.mode == RunMode::wav && o.module_path;
   if (o.to_position > kShowEndPosition && !own_end)
-    return refuse(errors, "--to %s lies past the show's end at %s", at(o.to_position, a), end);
+    return refuse(errors, "--to %s lies past the show's end at %s", at(o.to_position).text, end.text);
   const int from = o.from_position < 0 ? 0 : o.from_position;
   if (o.mode == RunMode::capture && o.to_position >= 0 && o.to_position <= from)
-    return refuse(errors, "--to %s does not come after --from %s: nothing to capture", at(o.to_position, a),
-                  at(from, b));
+    return refuse(errors, "--to %s does not come after --from %s: nothing to capture", at(o.to_position).text,
+                  at(from).text);
   if (o.mode == RunMode::wav && o.to_position == 0)
-    return refuse(errors, "--to %s: the soundtrack starts there: nothing to render", at(o.to_position, a));
+    return refuse(errors, "--to %s: the soundtrack starts there: nothing to render", at(o.to_position).text);
   return 0;
 }
 
@@ -178,6 +181,8 @@ const char* usage_text() {
          "  --no-sound               play without a sound device (nothing is heard)\n"
          "  --mode-switch            full screen switches the display to 640 x 480 even on\n"
          "                           a wide desktop (the panel may stretch the picture)\n"
+         "  --timings                print the time of each start-up stage, up to the\n"
+         "                           first frame, in one line on stderr (show, capture)\n"
          "  --module FILE            play the XM module FILE in place of the show's song\n"
          "  --capture OUT            render the show to OUT: a directory of PNG frames\n"
          "                           with soundtrack.wav, or a .mp4 or .mkv video file\n"
@@ -202,8 +207,8 @@ int parse_song_position(const char* text) {
   const char* row_text = end + 1;
   long row = std::strtol(row_text, &end, 10);
   if (!starts_with_digit(row_text) || *end != '\0') return -1;
-  if (order < 0 || order > 255 || row < 0 || row > 63) return -1;
-  return static_cast<int>(order * 64 + row);
+  if (order < 0 || order > 255 || row < 0 || row >= kSongPositionRows) return -1;
+  return song_position_make(static_cast<int>(order), static_cast<int>(row));
 }
 
 int parse_options(int argc, const char* const* argv, Options* options, FILE* errors) {

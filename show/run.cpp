@@ -11,8 +11,10 @@
 #include "runtime/clock.h"
 #include "runtime/pacing.h"
 #include "runtime/quit.h"
+#include "runtime/song_position.h"
 #include "runtime/window.h"
 #include "show/init_sequence.h"
+#include "show/startup_timings.h"
 #include "show/timeline.h"
 
 namespace {
@@ -55,7 +57,7 @@ void run_frame(const FrameDriver& driver, const Timeline* timeline, int* cursor,
   const double target = driver.target();
   const double dt = target - *previous_target;
   for (int i = 0; i < scene.handler_count; ++i)
-    scene.handlers[i](position_order(position), position_row(position), target, dt);
+    scene.handlers[i](song_position_order(position), song_position_row(position), target, dt);
   *previous_target = target;
   glFinish();
   pump_messages();
@@ -111,6 +113,7 @@ RunEnd run_stages(const RunSettings& settings, Made* made, Failure* failure) {
     std::snprintf(failure->line, sizeof failure->line, "invite: out of memory\n");
     return RunEnd::startup_failed;
   }
+  startup_timings_mark("set-up");
 
   const int fullscreen = settings.fullscreen_answer >= 0
                              ? settings.fullscreen_answer
@@ -122,6 +125,7 @@ RunEnd run_stages(const RunSettings& settings, Made* made, Failure* failure) {
     return RunEnd::startup_failed;
   made->window = true;
   set_fullscreen(fullscreen);
+  startup_timings_mark("window and context");
 
   // Start-up: one init routine per frame, the loading bar after each.
   for (int k = 0; init_table->count > 0;) {
@@ -135,8 +139,11 @@ RunEnd run_stages(const RunSettings& settings, Made* made, Failure* failure) {
       return RunEnd::startup_failed;
     }
     glFlush();
-    swap_buffers();
+    // Nobody sees a hidden window's loading bar: an offline run saves the
+    // swaps (on a software rasteriser each is a copy of the whole window).
+    if (!settings.hidden_window) swap_buffers();
     pump_messages();
+    startup_timings_mark("loading bar swaps");
     if (done == init_table->count) break;
     k = done;
   }
@@ -149,6 +156,7 @@ RunEnd run_stages(const RunSettings& settings, Made* made, Failure* failure) {
     std::snprintf(failure->line, sizeof failure->line, "invite: the music does not start playing\n");
     return RunEnd::startup_failed;
   }
+  startup_timings_mark("music start");
   clock_reset_base();
   driver.start();
   made->paced = true;
@@ -159,10 +167,15 @@ RunEnd run_stages(const RunSettings& settings, Made* made, Failure* failure) {
   // would wait for a position that does not come.
   int cursor = 0;
   if (quit_requested()) return RunEnd::quit;
-  for (;;) {
+  for (bool printed_timings = false;;) {
     if (timeline->scenes[cursor].handler_count == 0) return RunEnd::show_end;
     if (music_has_ended()) return RunEnd::module_end;
     run_frame(driver, timeline, &cursor, &previous_target);
+    if (!printed_timings) {  // with --timings: the start-up's line
+      startup_timings_mark("first frame");
+      startup_timings_print(stderr);
+      printed_timings = true;
+    }
     if (quit_requested()) return RunEnd::quit;
     if (driver.done && driver.done()) return RunEnd::driver_done;
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/song_position.h"
+#include "runtime/song_position.h"
 #include "show/options.h"
 
 namespace {
@@ -76,18 +78,19 @@ TEST(Options, StatusAndMessage) {
       {{"--capture", "b", "--windowed"}, 2, "invite: --windowed: only the live show takes it, not --capture\n"},
       {{"--capture", "b", "--mode-switch"}, 2, "invite: --mode-switch: only the live show takes it, not --capture\n"},
       {{"--version", "--module", "m.xm"}, 2, "invite: --module: not taken by --version\n"},
+      {{"--wav", "a.wav", "--timings"}, 2, "invite: --timings: only the live show and --capture take it, not --wav\n"},
       // Values: numbers are digits only.
       {{"--capture", "b", "--fps", "0"}, 2, "invite: --fps 0: not a whole number from 1 to 240\n"},
       {{"--capture", "b", "--fps", "241"}, 2, "invite: --fps 241: not a whole number from 1 to 240\n"},
       {{"--capture", "b", "--fps", "30x"}, 2, "invite: --fps 30x: not a whole number from 1 to 240\n"},
       {{"--capture", "b", "--fps", " 30"}, 2, "invite: --fps  30: not a whole number from 1 to 240\n"},
       {{"--capture", "b", "--fps", "+30"}, 2, "invite: --fps +30: not a whole number from 1 to 240\n"},
-      {{"--capture", "b", "--from", "1:64"}, 2,
-       "invite: --from 1:64: not a song position ORDER:ROW (order 0 to 255, row 0 to 63)\n"},
+      {{"--capture", "b", "--from", "1:256"}, 2,
+       "invite: --from 1:256: not a song position ORDER:ROW (order 0 to 255, row 0 to 255)\n"},
       {{"--capture", "b", "--to", "+1:0"}, 2,
-       "invite: --to +1:0: not a song position ORDER:ROW (order 0 to 255, row 0 to 63)\n"},
+       "invite: --to +1:0: not a song position ORDER:ROW (order 0 to 255, row 0 to 255)\n"},
       {{"--wav", "a.wav", "--to", "1:+0"}, 2,
-       "invite: --to 1:+0: not a song position ORDER:ROW (order 0 to 255, row 0 to 63)\n"},
+       "invite: --to 1:+0: not a song position ORDER:ROW (order 0 to 255, row 0 to 255)\n"},
       // Values against each other and the show.
       {{"--capture", "show.avi"}, 2,
        "invite: --capture show.avi: unknown kind of output; give a directory (a name without an extension, or an "
@@ -142,13 +145,15 @@ TEST(Options, ModesTakeTheirValues) {
 }
 
 TEST(Options, CaptureStretchAndRate) {
-  Parsed p = parse({"--capture", "out.mkv", "--fps", "30", "--from", "1:16", "--to", "2:0"});
+  Parsed p = parse({"--capture", "out.mkv", "--fps", "30", "--from", "1:16", "--to", "2:0", "--timings"});
   ASSERT_EQ(p.status, 0) << p.errors;
+  EXPECT_TRUE(p.options.timings);
   EXPECT_EQ(p.options.fps, 30);
-  EXPECT_EQ(p.options.from_position, 80);
-  EXPECT_EQ(p.options.to_position, 128);
-  Parsed live = parse({"--no-sound", "--windowed", "--module", "m.xm", "--mode-switch"});
+  EXPECT_EQ(p.options.from_position, song_position_make(1, 16));
+  EXPECT_EQ(p.options.to_position, song_position_make(2, 0));
+  Parsed live = parse({"--no-sound", "--windowed", "--module", "m.xm", "--mode-switch", "--timings"});
   ASSERT_EQ(live.status, 0) << live.errors;
+  EXPECT_TRUE(live.options.timings);
   EXPECT_TRUE(live.options.no_sound);
   EXPECT_TRUE(live.options.mode_switch);
   EXPECT_STREQ(live.options.module_path, "m.xm");
@@ -169,9 +174,24 @@ TEST(Options, SongPositions) {
     const char* text;
     int position;
   };
-  const Case cases[] = {{"0:0", 0},     {"0:16", 16},  {"30:0", 1920}, {"255:63", 16383}, {"1:64", -1},
-                        {"256:0", -1},  {"-1:0", -1},  {"1:-1", -1},   {"1", -1},         {"1:", -1},
-                        {":1", -1},     {"a:b", -1},   {"1:2x", -1},   {"", -1},          {"+1:2", -1}};
+  // Rows run to 255: a module's patterns may hold 256 rows.
+  const Case cases[] = {{"0:0", 0},
+                        {"0:16", song_position_make(0, 16)},
+                        {"30:0", song_position_make(30, 0)},
+                        {"255:63", song_position_make(255, 63)},
+                        {"1:64", song_position_make(1, 64)},
+                        {"255:255", song_position_make(255, 255)},
+                        {"1:256", -1},
+                        {"256:0", -1},
+                        {"-1:0", -1},
+                        {"1:-1", -1},
+                        {"1", -1},
+                        {"1:", -1},
+                        {":1", -1},
+                        {"a:b", -1},
+                        {"1:2x", -1},
+                        {"", -1},
+                        {"+1:2", -1}};
   for (const Case& c : cases) EXPECT_EQ(parse_song_position(c.text), c.position) << c.text;
   EXPECT_EQ(parse_song_position(nullptr), -1);
 }
