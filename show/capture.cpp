@@ -263,6 +263,9 @@ int run_capture(const CaptureOptions& options) {
     const int asked = options.to_position >= 0 ? options.to_position : kShowEndPosition;
     std::snprintf(early, sizeof early, "; the module ended at %s, before %s", song_position_text(end_at).text,
                   song_position_text(asked).text);
+  } else if (end == RunEnd::show_end && music_module_file_chosen()) {
+    std::snprintf(early, sizeof early, "; the show ended at %s, before the module's end",
+                  song_position_text(kShowEndPosition).text);
   }
   std::fprintf(stderr, "capture: %d frames (%s to %s), %.2f s of sound, in %.1f s (%.1f frames/s) -> %s%s\n",
                capture.written_count, song_position_text(first).text, song_position_text(last).text,

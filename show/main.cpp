@@ -40,6 +40,10 @@ int run_live(const Options& options) {
     const SongPositionText where = song_position_text(at);
     if (at < 0) std::fputs("invite: the module ended before the show's first frame\n", stderr);
     else std::fprintf(stderr, "invite: the module ended at %s, before the end of the show\n", where.text);
+  } else if (run_end() == RunEnd::show_end && options.module_path) {
+    // A module file may play on past the show's pictures: which end came.
+    std::fprintf(stderr, "invite: the show ended at %s, before the module's end\n",
+                 song_position_text(kShowEndPosition).text);
   }
   clock_release();
   unregister_window_class();
