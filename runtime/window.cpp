@@ -13,6 +13,7 @@
 #include "runtime/display_rules.h"
 #include "runtime/present.h"
 #include "runtime/quit.h"
+#include "runtime/report.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct WindowState {
   bool error_boxes = true;
   bool allow_offscreen = true;      // draw into the 640 x 480 frame and scale it
   bool force_mode_switch = false;   // --mode-switch
+  bool window_system = false;       // a display to show windows and boxes on
 };
 
 WindowState window;
@@ -38,9 +40,10 @@ int compare_keys(const void* a, const void* b) {
   return static_cast<const KeyPair*>(a)->virtual_key - static_cast<const KeyPair*>(b)->virtual_key;
 }
 
+// The step's fixed line, then the reason in the program's own form.
 void report(const char* message) {
   std::fputs(message, stderr);
-  std::fprintf(stderr, "%s\n", video_error());
+  report_failure(nullptr, "%s", video_error());
 }
 
 // The old forms, for a driver without framebuffer objects: the client area
@@ -131,7 +134,8 @@ void apply_fullscreen_form(int w, int h) {
 
 int register_window_class(bool offline) {
   // The reason for a failure stays in SDL's error text for window creation.
-  return video_init(offline) ? 1 : 0;
+  window.window_system = video_init(offline);
+  return window.window_system ? 1 : 0;
 }
 
 void unregister_window_class() { video_quit(); }
@@ -292,6 +296,9 @@ int ask_yes_no(const char* text, const char* caption) {
   // ends at its first check. The box itself waits for the user inside the
   // window system, where the run cannot look at its quit request: a signal
   // then ends the process at once (nothing is made yet that needs undoing).
+  // Without a display no box can be asked; the window, made next, fails
+  // and says why in its own lines.
+  if (!window.window_system) return 0;
   int answer;
   for (;;) {
     if (quit_requested()) return 0;

@@ -36,6 +36,11 @@ TEST(CommandLine, EndingsAndMessages) {
       {"unknown argument", "", "--nonsense", 2, {"invite: unknown argument: --nonsense (invite --help lists the options)\n"}},
       {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--windowed", 1,
        {"CreateWindow() failed.\n", "no display", "Press any key to exit...\n"}},
+      // The question is not asked where no box can be shown, and the window
+      // system's drivers add nothing: the fixed line, the cause, the prompt.
+      {"no display, the question", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR", "", 1,
+       {"CreateWindow() failed.\ninvite: no display found (DISPLAY is not set; SDL_VIDEODRIVER=offscreen draws "
+        "without one)\nPress any key to exit...\n"}},
       {"no sound device", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=none-such", "--windowed", 1,
        {"Run with --no-sound", "Init routine 0 failed\n", "Press any key to exit...\n"}},
       {"a module file that is not there", "", "--module '" + missing + "' --wav /dev/null", 1, {missing}},
@@ -45,6 +50,9 @@ TEST(CommandLine, EndingsAndMessages) {
     EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.output;
     for (const std::string& text : c.says) EXPECT_NE(o.output.find(text), std::string::npos) << c.what << ": " << o.output;
   }
+  // Without a display, nothing but those three lines.
+  Outcome bare = run(cases[3].environment, cases[3].arguments);
+  EXPECT_EQ(bare.output, cases[3].says[0]);
 }
 
 TEST(CommandLine, ExportTexturesWritesEveryPicture) {
