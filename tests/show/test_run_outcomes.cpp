@@ -258,6 +258,11 @@ TEST(RunOutcomes, AFailedJobNamesItsCauseOnceAndLeavesNothingHalfWritten) {
   };
   const Case cases[] = {
       {"wav", invite("--wav '" + m + "a.wav'"), "a.wav: No space left on device", {}},
+      // The song's module is 0.9 MB: the disk is filled first, and emptied
+      // again before it is listed.
+      {"module", "head -c 600000 /dev/zero > '" + m + "fill' && " + invite("--export-module '" + m + "s.xm'") +
+                     "; s=$?; rm -f '" + m + "fill'; (exit $s)",
+       "s.xm: No space left on device; nothing was kept", {}},
       {"textures", invite("--export-textures '" + m + "out'"),
        "cannot write the textures into " + m + "out: No space left on device", {"out"}},
       {"video", invite("--capture '" + m + "v.mkv' --to 2:0"), "No space left on device; nothing was kept", {}},
