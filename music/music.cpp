@@ -15,6 +15,7 @@
 #include "platform/virtual_audio.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
+#include "runtime/report.h"
 #include "runtime/song_position.h"
 
 namespace {
@@ -196,7 +197,7 @@ int music_use_module_file(const char* path) {
   int size = 0;
   unsigned char* data = read_module_file(path, &size, &reason);
   if (!data) {
-    std::fprintf(stderr, "%s: %s\n", path, reason);
+    report_failure(path, "%s", reason);
     return 1;
   }
   // Checked now, before anything else runs: through a stream that needs no arena.
@@ -204,7 +205,7 @@ int music_use_module_file(const char* path) {
   set_stream_callbacks(heap_open, heap_close, mem_read, mem_seek, mem_tell);
   Song* check = song_load(path, nullptr);
   if (!check) {
-    std::fprintf(stderr, "%s: %s\n", path, song_load_error());
+    report_failure(path, "%s", song_load_error());
     std::free(data);
     return 1;
   }
