@@ -226,3 +226,12 @@ int video_refresh_rate() {
 }
 
 const char* video_error() { return SDL_GetError(); }
+
+void video_set_icon(const unsigned char* rgba, int size) {
+  if (!video.window) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), size, size, 32, size * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;  // a window without an icon still plays
+  SDL_SetWindowIcon(video.window, icon);
+  SDL_FreeSurface(icon);
+}

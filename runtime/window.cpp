@@ -177,6 +177,10 @@ int create_gl_window(const char* caption, int width, int height, int colour_bits
   return 1;
 }
 
+void set_window_icon(const unsigned char* rgba, int size) {
+  if (window.exists) video_set_icon(rgba, size);
+}
+
 void destroy_gl_window() {
   if (!window.exists) return;
   restore_display_mode();

@@ -18,6 +18,9 @@ void unregister_window_class();
 // unshown (offline modes and tests).
 int create_gl_window(const char* caption, int width, int height, int colour_bits, bool hidden = false);
 
+// The window's icon: size x size RGBA pixels, rows top first.
+void set_window_icon(const unsigned char* rgba, int size);
+
 // Restores the display mode, then releases the context and the window.
 void destroy_gl_window();
 

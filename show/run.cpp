@@ -16,6 +16,8 @@
 #include "show/init_sequence.h"
 #include "show/startup_timings.h"
 #include "show/timeline.h"
+#include "textures/texture_icon.h"
+#include "textures/texture_program.h"
 
 namespace {
 
@@ -98,6 +100,17 @@ struct Failure {
   bool box = false;
 };
 
+// The package's icon on the window too, from the same texture, once the
+// texture program has made it; the desktop shows it in its task list.
+void show_window_icon(const RunSettings& settings) {
+  constexpr int kIconSize = 64;
+  const unsigned char* texture = texture_copy(kIconTexture);
+  if (settings.hidden_window || !texture) return;
+  static unsigned char icon[kIconSize * kIconSize * 4];
+  texture_icon(texture, kIconSize, icon);
+  set_window_icon(icon, kIconSize);
+}
+
 // Start-up, then the frames: how the run ended. Everything it makes is
 // noted in `made` and undone by run_show alone, whatever stage it ended at.
 RunEnd run_stages(const RunSettings& settings, Made* made, Failure* failure) {
@@ -148,6 +161,7 @@ RunEnd run_stages(const RunSettings& settings, Made* made, Failure* failure) {
     k = done;
   }
   if (quit_requested()) return RunEnd::quit;
+  show_window_icon(settings);
 
   // The music is the clock: time 0 is the moment it is first seen playing.
   // A start that fails (no memory for the playback buffers) ends the run

@@ -173,3 +173,24 @@ TEST(CommandLine, TimingsNameEveryStartUpStage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window carries the show's icon (_NET_WM_ICON), which the desktop's
+// task list shows: the same 64 x 64 picture the package installs.
+TEST(CommandLine, TheWindowHasTheShowsIcon) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  const std::string script =
+      "SDL_AUDIODRIVER=dummy timeout 60 '" INVITE_BINARY "' --windowed --no-sound >/dev/null 2>&1 </dev/null &\n"
+      "for i in $(seq 1 50); do sleep 1\n"
+      "  for id in $(xwininfo -root -tree | grep '\"" + std::string("invite") +
+      "' | awk '{print $1}'); do\n"
+      "    if xprop -id $id _NET_WM_ICON | grep -q 'Icon (64 x 64)'; then echo found; kill $!; exit 0; fi\n"
+      "  done\ndone\nkill $!; exit 1\n";
+  Outcome o = run_shell(script);
+  EXPECT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(o.output, "found\n");
+}
+
+}  // namespace
