@@ -15,6 +15,7 @@
 #include "platform/virtual_audio.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
+#include "runtime/report.h"
 #include "runtime/song_position.h"
 
 namespace {
@@ -28,7 +29,10 @@ struct MusicState {
   int module_file_size;
   bool clock_only;  // started without a Song: the position follows the clock
   bool main_thread_rendering;  // no output thread: the owner calls player_catch_up
+  const char* hint;  // what a user can do about the last failure, or null
 };
+
+constexpr char kNoSoundHint[] = "Run with --no-sound to play the show without a sound device.";
 
 MusicState music;
 
@@ -112,7 +116,10 @@ int export_module(Song* song, const char* path, int orders) {
 
 }  // namespace
 
+const char* music_failure_hint() { return music.hint ? music.hint : ""; }
+
 int music_init_from_image(const unsigned char* image, SampleSynthCallback synth) {
+  music.hint = nullptr;
   if (music.song) music_shutdown();  // one Song at a time
   if (music.module_file) {
     register_memory_stream(music.module_file, music.module_file_size);
@@ -122,8 +129,10 @@ int music_init_from_image(const unsigned char* image, SampleSynthCallback synth)
     register_memory_stream(image + 4, count > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(count));
   }
   if (!player_open_output(kOutputRate)) {
-    if (player_selected_device() == &sdl_audio_device)
-      std::fprintf(stderr, "Run with --no-sound to play the show without a sound device.\n");
+    if (player_selected_device() == &sdl_audio_device) {
+      music.hint = kNoSoundHint;
+      std::fprintf(stderr, "%s\n", kNoSoundHint);
+    }
     return 0;
   }
   music.song = song_load(kModuleStreamName, synth);
@@ -188,7 +197,7 @@ int music_use_module_file(const char* path) {
   int size = 0;
   unsigned char* data = read_module_file(path, &size, &reason);
   if (!data) {
-    std::fprintf(stderr, "%s: %s\n", path, reason);
+    report_failure(path, "%s", reason);
     return 1;
   }
   // Checked now, before anything else runs: through a stream that needs no arena.
@@ -196,7 +205,7 @@ int music_use_module_file(const char* path) {
   set_stream_callbacks(heap_open, heap_close, mem_read, mem_seek, mem_tell);
   Song* check = song_load(path, nullptr);
   if (!check) {
-    std::fprintf(stderr, "%s: %s\n", path, song_load_error());
+    report_failure(path, "%s", song_load_error());
     std::free(data);
     return 1;
   }

@@ -23,6 +23,9 @@ int music_init_from_image(const unsigned char* image, SampleSynthCallback synth)
 // The run's controls over the loaded Song (music_start, music_is_playing,
 // song_position, music_shutdown) are declared in music_control.h.
 Song* music_song();  // the loaded Song, or null
+// What a user can do about the last failure of music_init_from_image ("Run
+// with --no-sound ..." when the sound device is missing), or "".
+const char* music_failure_hint();
 
 // Makes FILE the module to play: reads it whole (at most 64 MiB) and checks
 // that it loads. On failure prints "FILE: reason" and returns 1 (the exit

@@ -1,9 +1,11 @@
 #include "music/wav_render.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include "music/player.h"
 #include "music/replayer.h"
 #include "music/song.h"
+#include "runtime/quit.h"
+#include "runtime/report.h"
 #include "runtime/song_position.h"
 
 namespace {
@@ -90,29 +94,66 @@ uint64_t bytes_to_render(Song* song, int end_position, int block_length, uint64_
   return bytes;
 }
 
+// On a terminal: the sound rendered as time and song position (order:row),
+// the share done and the time left, four times a second, then the totals.
+struct Progress {
+  bool shown = isatty(STDERR_FILENO) != 0;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now(), last = started;
+};
+
+void format_clock(double seconds, char (&text)[32]) {
+  const long tenths = seconds > 0 ? static_cast<long>(seconds * 10 + 0.5) : 0;
+  std::snprintf(text, sizeof text, "%ld:%02d.%d", tenths / 600, static_cast<int>(tenths / 10 % 60),
+                static_cast<int>(tenths % 10));
+}
+
+void show_progress(Progress* p, uint64_t bytes, uint64_t total, const PositionRecord& at, int rate, bool final_line) {
+  if (!p->shown) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!final_line && now - p->last < std::chrono::milliseconds(250)) return;
+  p->last = now;
+  const double wall = std::chrono::duration<double>(now - p->started).count();
+  char sound[32], took[32];
+  format_clock(static_cast<double>(bytes) / 4 / rate, sound);
+  if (final_line) {
+    format_clock(wall, took);
+    std::fprintf(stderr, "\rwav: %s of sound up to %s, in %s                    \n", sound,
+                 song_position_text(song_position_make(at.order, at.row)).text, took);
+    return;
+  }
+  const double done = total > 0 ? static_cast<double>(bytes) / static_cast<double>(total) : 0;
+  format_clock(done > 0 ? wall * (1 - done) / done : 0, took);
+  std::fprintf(stderr, "\rwav: %s at %s, %3.0f%% done, %s left   ", sound,
+               song_position_text(song_position_make(at.order, at.row)).text, done * 100, took);
+}
+
 }  // namespace
 
 int wav_render(Song* song, const char* path, int end_position) {
-  if (bytes_to_render(song, end_position, player_block_length(), kMaxDataBytes) > kMaxDataBytes) {
-    std::fprintf(stderr, "%s: the soundtrack would pass the 4 GiB size limit of the WAV format\n", path);
+  const uint64_t expected = bytes_to_render(song, end_position, player_block_length(), kMaxDataBytes);
+  if (expected > kMaxDataBytes) {
+    report_failure(path, "the soundtrack would pass the 4 GiB size limit of the WAV format");
     return 1;
   }
   FILE* file = std::fopen(path, "wb");
   if (!file) {
-    std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+    report_failure(path, "%s", std::strerror(errno));
     return 1;
   }
   // A render that fails leaves nothing behind: its one line names the cause.
   auto fail = [&](const char* why) {
     std::fclose(file);
     remove_partial(path);
-    std::fprintf(stderr, "%s: %s\n", path, why);
+    report_failure(path, "%s", why);
     return 1;
   };
   // Blocks are a few KB: gathered into large writes, the file costs a
   // system call per megabyte instead of one per block.
   std::setvbuf(file, write_buffer, _IOFBF, sizeof write_buffer);
-  unsigned char header[kHeaderBytes] = {};
+  // The sizes are known before the first sample, so the header goes first
+  // and FILE may be a pipe.
+  unsigned char header[kHeaderBytes];
+  wav_header(header, player_output_rate(), static_cast<uint32_t>(expected));
   if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return fail(std::strerror(errno));
   if (!player_start_without_thread(song)) return fail("the song cannot be played");
   const int length = player_block_length();
@@ -122,7 +163,14 @@ int wav_render(Song* song, const char* path, int end_position) {
   PositionRecord last{};  // the last block before the module ended
   const char* failure = nullptr;
   bool module_ended = false;
+  bool stopped = false;
+  Progress progress;
+  PositionRecord shown{};
   for (long long k = 0;; ++k) {
+    if (quit_requested()) {  // SIGTERM, Ctrl-C
+      stopped = true;
+      break;
+    }
     const int b = static_cast<int>(k % kRingBlocks);
     if (k >= kRingBlocks) render_block();  // the pre-fill holds the first ring
     const PositionRecord record = player_record(b);
@@ -142,6 +190,8 @@ int wav_render(Song* song, const char* path, int end_position) {
       break;
     }
     data_bytes += block_bytes;
+    shown = record;
+    show_progress(&progress, data_bytes, expected, record, player_output_rate(), false);
     if (record.loops > 0) {
       module_ended = true;
       break;
@@ -150,15 +200,21 @@ int wav_render(Song* song, const char* path, int end_position) {
     last = record;
   }
   delete[] bytes;
+  if (!failure && !stopped) show_progress(&progress, data_bytes, expected, shown, player_output_rate(), true);
   player_stop(song);
+  if (stopped) return fail("stopped by a quit request; nothing was kept");
   if (failure) return fail(failure);
-  wav_header(header, player_output_rate(), static_cast<uint32_t>(data_bytes));
-  bool written = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof header, file) == sizeof header &&
-                 std::fflush(file) == 0;
+  bool written = std::fflush(file) == 0;
+  if (written && data_bytes != expected) {
+    // Only where the count before the render missed: a file can be put right.
+    wav_header(header, player_output_rate(), static_cast<uint32_t>(data_bytes));
+    written = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof header, file) == sizeof header &&
+              std::fflush(file) == 0;
+  }
   if (!written) return fail(std::strerror(errno ? errno : EIO));
   if (std::fclose(file) != 0) {
     remove_partial(path);
-    std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno ? errno : EIO));
+    report_failure(path, "%s", std::strerror(errno ? errno : EIO));
     return 1;
   }
   if (module_ended && end_position >= 0)

@@ -1,11 +1,14 @@
 #include "music/xm_export.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "music/song.h"
+#include "runtime/report.h"
 
 namespace {
 
@@ -166,7 +169,7 @@ void put_instrument(Writer& w, const Instrument& ins) {
 bool xm_export_song(const Song* song, const char* path, int orders) {
   FILE* file = std::fopen(path, "wb");
   if (!file) {
-    std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+    report_failure(path, "%s", std::strerror(errno));
     return false;
   }
   Writer w = {file};
@@ -176,7 +179,12 @@ bool xm_export_song(const Song* song, const char* path, int orders) {
   bool failed = std::ferror(file) != 0;
   failed |= std::fclose(file) != 0;
   if (failed) {
-    std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno ? errno : EIO));
+    const int cause = errno ? errno : EIO;
+    // A module cut short is no module: only a file this export made is taken
+    // away (PATH may be /dev/null or a pipe).
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(path);
+    report_failure(path, "%s; nothing was kept", std::strerror(cause));
     return false;
   }
   return true;

@@ -2,25 +2,58 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 struct ChildProcess {
   int pid = -1;
   int input = -1;            // write end of the child's standard input
+  int second_input = -1;     // write end of its second input, when asked for
   FILE* errors = nullptr;    // what it writes to its standard error
+  std::string second_pending;  // queued for the second input, not yet taken
+  bool second_ending = false;  // closed as soon as what is queued is taken
 };
+
+// The name under which a child started with `second_input` reads its second
+// input, for its command line: "pipe:3" (ffmpeg's name for a file
+// descriptor), the descriptor the child finds it on.
+extern const char* const kChildSecondInput;
 
 // Starts the program argv[0], found on PATH, with arguments argv (null-
 // terminated, passed as they are: no shell is involved). Its standard output
 // is the caller's; its standard error is kept for child_error_line (the
-// caller's when no temporary file can be made). False with a reason in
-// `error` when it cannot be started (for example when it is not installed).
-bool child_start(ChildProcess* child, const char* const* argv, char* error, size_t error_size);
+// caller's when no temporary file can be made). With `second_input` it gets
+// a second pipe besides its standard input (kChildSecondInput).
+//
+// The child runs apart from the caller's terminal signals: in a process
+// group of its own, so that Ctrl-C in the terminal reaches only the caller,
+// which then ends the child by closing its inputs; and with SIGPIPE at its
+// default, whatever the caller does with it. False with a reason in `error`
+// when it cannot be started (for example when it is not installed).
+bool child_start(ChildProcess* child, const char* const* argv, char* error, size_t error_size,
+                 bool second_input = false);
 
-// Writes all `bytes`; false once the child has stopped reading.
+// Writes all `bytes` to its standard input; false once the child has stopped
+// reading. While it waits for the child to take them, it goes on handing
+// over what is queued for the second input, so that a child reading its two
+// inputs in its own order (ffmpeg interleaving a picture and its sound) is
+// never stuck waiting on the one while this process waits on the other.
+// A child that has written to its standard error and takes nothing for half
+// a second counts as having stopped reading.
 bool child_write(ChildProcess* child, const void* data, size_t bytes);
+// Queues `bytes` for the second input and hands over what the child takes
+// at once, without waiting; the rest goes with the next child_write or at
+// child_finish. False once the child has stopped reading it.
+bool child_queue_second(ChildProcess* child, const void* data, size_t bytes);
 
-// Closes its input and waits for it: its exit status, or -1 when it was
-// killed or could not be waited for.
+// No more for the second input: it is closed (an end of file for the child)
+// as soon as what is queued has been taken, during the next child_write
+// calls or at once. A child that waits for one input to end before it
+// takes the rest of the other (ffmpeg at the end of a stream) goes on.
+void child_end_second(ChildProcess* child);
+
+// Closes its standard input, hands over the rest queued for the second
+// input and closes that too, then waits for the child: its exit status, or
+// -1 when it was killed or could not be waited for.
 int child_finish(ChildProcess* child);
 
 // The last line the child wrote to its standard error, without its newline;

@@ -30,6 +30,12 @@ bool video_init(bool offline) {
   const char* wayland_display = SDL_getenv("WAYLAND_DISPLAY");
   bool no_display = (!x_display || !*x_display) && (!wayland_display || !*wayland_display);
   if (offline && no_display && (!asked || !*asked)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // Without any display and without a driver asked for, SDL's probing only
+  // adds complaints of its drivers to the one reason that matters.
+  if (!offline && no_display && (!asked || !*asked)) {
+    SDL_SetError("no display found (DISPLAY is not set; SDL_VIDEODRIVER=offscreen draws without one)");
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   if (offline) {
     video.initialised = true;
@@ -236,3 +242,12 @@ int video_refresh_rate() {
 }
 
 const char* video_error() { return SDL_GetError(); }
+
+void video_set_icon(const unsigned char* rgba, int size) {
+  if (!video.window) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), size, size, 32, size * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;  // a window without an icon still plays
+  SDL_SetWindowIcon(video.window, icon);
+  SDL_FreeSurface(icon);
+}

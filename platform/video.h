@@ -55,6 +55,9 @@ bool video_fullscreen_desktop(bool on);
 // Window forms.
 void video_set_resizable(bool resizable);
 void video_set_bordered(bool bordered);
+// The window's icon (_NET_WM_ICON on X): size x size RGBA pixels, rows top
+// first, copied.
+void video_set_icon(const unsigned char* rgba, int size);
 void video_set_topmost(bool topmost);
 void video_move(int x, int y, int width, int height);
 void video_show();

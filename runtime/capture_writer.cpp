@@ -122,10 +122,15 @@ struct CaptureWriter {
   bool closing = false;
   std::atomic<bool> failed{false};
 
-  // Video: ffmpeg encodes the picture into a temporary file; the soundtrack
-  // is muxed in when the capture ends.
+  // Video: one ffmpeg encodes the picture (its standard input) and the sound
+  // (its second input) straight into OUT, so that stopping takes only the
+  // encoder's own finish, whatever the length. The pictures reach it a few
+  // frames after their sound (held_frames), so that it always finds the
+  // sound of the pictures it has; the sound is queued, never waited for.
   ChildProcess encoder;
-  std::string video_path;
+  std::deque<std::vector<uint8_t>> held_frames;
+  size_t held_limit = 1;
+  bool encoder_started = false;  // OUT is then the encoder's to remove
 
   void fail(const std::string& why) {
     std::lock_guard<std::mutex> guard(lock);
@@ -204,8 +209,10 @@ int keep_unbroken_frames(CaptureWriter* w) {
 void remove_outputs(CaptureWriter* w) {
   for (size_t k = 0; k < w->frame_written.size(); ++k)
     if (w->frame_written[k]) std::remove(frame_path(w, static_cast<int>(k)).c_str());
-  std::remove(w->wav_path.c_str());
-  if (!w->video_path.empty()) std::remove(w->video_path.c_str());
+  if (!w->wav_path.empty()) std::remove(w->wav_path.c_str());
+  struct stat st;
+  if (w->encoder_started && stat(w->out.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    std::remove(w->out.c_str());  // the encoder's file
   if (w->made_directory) rmdir(w->out.c_str());
 }
 
@@ -223,58 +230,57 @@ void join_workers(CaptureWriter* w) {
 bool start_encoder(CaptureWriter* w, std::string* error) {
   const std::string size = std::to_string(kCaptureWidth) + "x" + std::to_string(kCaptureHeight);
   const std::string rate = std::to_string(w->fps);
+  const std::string audio_rate = std::to_string(kCaptureAudioRate);
+  // The sound input is raw: nothing to probe, so ffmpeg reads no more of it
+  // than it needs before it starts on the picture.
   std::vector<const char*> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                                    "-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size.c_str(),
-                                   "-framerate", rate.c_str(), "-i", "pipe:0", "-vf", "vflip"};
+                                   "-framerate", rate.c_str(), "-i", "pipe:0",
+                                   "-probesize", "32", "-analyzeduration", "0",
+                                   "-f", "s16le", "-ar", audio_rate.c_str(), "-ac", "2", "-i", kChildSecondInput,
+                                   "-map", "0:v", "-map", "1:a", "-vf", "vflip"};
   if (w->kind == Kind::mp4) {
     // Fragmented while it is written, so that the frames already encoded stay
-    // playable if the capture is cut short.
+    // playable if the encoder is cut off.
     for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-                          "-movflags", "+frag_keyframe+empty_moov", "-f", "mp4"})
+                          "-c:a", "aac", "-b:a", "192k", "-movflags", "+frag_keyframe+empty_moov", "-f", "mp4"})
       argv.push_back(a);
   } else {
-    for (const char* a : {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-f", "matroska"}) argv.push_back(a);
-  }
-  argv.push_back(w->video_path.c_str());
-  argv.push_back(nullptr);
-  char reason[256];
-  if (!child_start(&w->encoder, argv.data(), reason, sizeof reason)) {
-    *error = reason;
-    return false;
-  }
-  return true;
-}
-
-bool mux(CaptureWriter* w, std::string* error) {
-  std::vector<const char*> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-nostdin",
-                                   "-i", w->video_path.c_str(), "-i", w->wav_path.c_str(),
-                                   "-map", "0:v", "-map", "1:a", "-c:v", "copy"};
-  if (w->kind == Kind::mp4) {
-    for (const char* a : {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart"}) argv.push_back(a);
-  } else {
-    for (const char* a : {"-c:a", "flac"}) argv.push_back(a);
+    for (const char* a : {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"})
+      argv.push_back(a);
   }
   argv.push_back(w->out.c_str());
   argv.push_back(nullptr);
-  ChildProcess muxer;
   char reason[256];
-  if (!child_start(&muxer, argv.data(), reason, sizeof reason)) {
+  if (!child_start(&w->encoder, argv.data(), reason, sizeof reason, true)) {
     *error = reason;
     return false;
   }
-  int status = child_finish(&muxer);
-  char said[160];
-  bool told = status != 0 && child_error_line(&muxer, said, sizeof said);
-  child_release(&muxer);
-  if (status != 0) {
-    struct stat st;
-    if (stat(w->out.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(w->out.c_str());  // the muxer's remains
-    *error = "ffmpeg could not join the soundtrack to the video (status " + std::to_string(status) +
-             (told ? std::string(": ") + said : std::string()) + "); the picture is in " + w->video_path +
-             " and the sound in " + w->wav_path;
-    return false;
-  }
+  w->encoder_started = true;
+  // The encoders hold back some sound (a FLAC frame is 105 ms) and ffmpeg
+  // reads it in blocks: the pictures wait for 0.3 s of sound after them.
+  w->held_limit = static_cast<size_t>(w->fps * 3 / 10 + 1);
   return true;
+}
+
+// Hands the oldest held picture to the encoder.
+bool send_held_frame(CaptureWriter* w) {
+  std::vector<uint8_t> frame = std::move(w->held_frames.front());
+  w->held_frames.pop_front();
+  const bool sent = child_write(&w->encoder, frame.data(), kFrameBytes);
+  w->spare.push_back(std::move(frame));
+  return sent;
+}
+
+// Ends the encoder after the held pictures: its status, or -1.
+int finish_encoder(CaptureWriter* w) {
+  // The sound ends first: the encoder may wait for its end before it takes
+  // the last pictures.
+  child_end_second(&w->encoder);
+  bool sent = true;
+  while (sent && !w->held_frames.empty()) sent = send_held_frame(w);
+  w->held_frames.clear();
+  return child_finish(&w->encoder);
 }
 
 }  // namespace
@@ -288,13 +294,7 @@ CaptureWriter* capture_writer_open(const char* out, int fps, char* error, size_t
   if (!ok) why = "no output given";
   if (ok && (ends_with(w->out, ".mp4") || ends_with(w->out, ".mkv"))) {
     w->kind = ends_with(w->out, ".mp4") ? Kind::mp4 : Kind::mkv;
-    w->video_path = w->out + ".video-part" + (w->kind == Kind::mp4 ? ".mp4" : ".mkv");
-    w->wav_path = w->out + ".sound-part.wav";
-    if (!wav_open(&w->wav, w->wav_path)) {
-      why = "cannot write " + w->wav_path + ": " + std::strerror(errno);
-      ok = false;
-    }
-    ok = ok && start_encoder(w, &why);
+    ok = start_encoder(w, &why);
   } else if (ok) {
     while (w->out.size() > 1 && w->out.back() == '/') w->out.pop_back();
     ok = make_directory(w->out, &w->made_directory, &why);
@@ -340,9 +340,18 @@ bool capture_writer_frame(CaptureWriter* w, const uint8_t* rgba) {
       w->queue.emplace_back(w->frames, std::move(buffer));
     }
     w->queue_changed.notify_all();
-  } else if (!child_write(&w->encoder, rgba, kFrameBytes)) {
-    w->fail("");  // worded at close, with what the encoder said
-    return false;
+  } else {
+    std::vector<uint8_t> buffer;
+    if (!w->spare.empty()) {
+      buffer = std::move(w->spare.back());
+      w->spare.pop_back();
+    }
+    buffer.assign(rgba, rgba + kFrameBytes);
+    w->held_frames.push_back(std::move(buffer));
+    if (w->held_frames.size() > w->held_limit && !send_held_frame(w)) {
+      w->fail("");  // worded at close, with what the encoder said
+      return false;
+    }
   }
   w->frames += 1;
   return true;
@@ -350,6 +359,14 @@ bool capture_writer_frame(CaptureWriter* w, const uint8_t* rgba) {
 
 bool capture_writer_audio(CaptureWriter* w, const int16_t* stereo, int frames) {
   if (w->failed) return false;
+  if (w->kind != Kind::png_directory) {
+    // Little-endian samples, as the host stores them.
+    if (frames > 0 && !child_queue_second(&w->encoder, stereo, static_cast<size_t>(frames) * 4)) {
+      w->fail("");  // worded at close, with what the encoder said
+      return false;
+    }
+    return true;
+  }
   if (!wav_fits(&w->wav, frames)) {
     w->fail("the soundtrack would pass the 4 GiB size limit of the WAV format");
     return false;
@@ -363,7 +380,8 @@ bool capture_writer_audio(CaptureWriter* w, const int16_t* stereo, int frames) {
 
 bool capture_writer_close(CaptureWriter* w, char* error, size_t error_size) {
   if (w->kind == Kind::png_directory) join_workers(w);
-  if (!wav_close(&w->wav) && !w->failed) w->fail("cannot finish " + w->wav_path + ": " + std::strerror(errno));
+  if (w->kind == Kind::png_directory && !wav_close(&w->wav) && !w->failed)
+    w->fail("cannot finish " + w->wav_path + ": " + std::strerror(errno));
   std::string kept;  // what a failed capture leaves, for its one line
   if (w->kind == Kind::png_directory) {
     if (w->failed) {
@@ -377,7 +395,7 @@ bool capture_writer_close(CaptureWriter* w, char* error, size_t error_size) {
       w->frames = frames;
     }
   } else {
-    int status = child_finish(&w->encoder);
+    int status = finish_encoder(w);
     if (status != 0 && (!w->failed || w->error.empty())) {
       char said[160];
       bool told = child_error_line(&w->encoder, said, sizeof said);
@@ -386,18 +404,10 @@ bool capture_writer_close(CaptureWriter* w, char* error, size_t error_size) {
               (told ? std::string(": ") + said : std::string()));
     }
     if (w->failed && w->error.empty()) w->error = "the video encoder (ffmpeg) stopped taking frames";
-    std::string why;
-    if (!w->failed && !mux(w, &why)) {
-      // Both parts are whole: they are kept and named.
-      w->fail(why);
-    } else if (w->failed) {
-      // A picture cut off mid-stream and its sound are not worth keeping.
-      std::remove(w->video_path.c_str());
-      std::remove(w->wav_path.c_str());
+    if (w->failed) {
+      // A video whose encoder failed is not worth keeping.
+      remove_outputs(w);
       kept = "; nothing was kept";
-    } else {
-      std::remove(w->video_path.c_str());
-      std::remove(w->wav_path.c_str());
     }
   }
   child_release(&w->encoder);
@@ -411,7 +421,7 @@ void capture_writer_discard(CaptureWriter* w) {
   if (w->kind == Kind::png_directory) join_workers(w);
   if (w->wav.file) std::fclose(w->wav.file);
   w->wav.file = nullptr;
-  child_finish(&w->encoder);
+  finish_encoder(w);
   child_release(&w->encoder);
   remove_outputs(w);
   delete w;

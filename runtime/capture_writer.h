@@ -1,6 +1,6 @@
 // Where a capture goes: numbered PNG frames plus soundtrack.wav in a
-// directory, or a video file (.mp4: H.264 with AAC; .mkv: lossless FFV1 with
-// FLAC) encoded by ffmpeg.
+// directory, or a video file (.mp4: H.264 with AAC, fragmented; .mkv:
+// lossless FFV1 with FLAC) encoded by one ffmpeg, picture and sound at once.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +23,13 @@ bool capture_writer_frame(CaptureWriter* writer, const uint8_t* rgba_bottom_up);
 // Interleaved 16-bit stereo frames of the soundtrack, in order.
 bool capture_writer_audio(CaptureWriter* writer, const int16_t* stereo, int frames);
 
-// Finishes everything (the PNG queue, the encoder, the mux) and releases the
-// writer. False when anything failed, with one line in `error`: the cause and
-// what is kept. Frames on disk from frame 0 without a gap are kept and
-// named (frames past a gap are removed); a video cut off by a failure is
-// removed with its sound, unless only joining the two failed, when both
-// parts are kept and named.
+// Finishes everything (the PNG queue, the encoder) and releases the writer;
+// a video is whole and playable once it returns true, however early the
+// capture stopped, and finishing takes only the encoder's last frames, not
+// a pass over the file. False when anything failed, with one line in
+// `error`: the cause and what is kept. Frames on disk from frame 0 without a
+// gap are kept and named (frames past a gap are removed); a video whose
+// encoder failed is removed.
 bool capture_writer_close(CaptureWriter* writer, char* error, size_t error_size);
 
 // Stops the writer and removes everything it made (frames, soundtrack,

@@ -8,10 +8,12 @@
 #include "data/key_table.h"
 #include "platform/dialog.h"
 #include "platform/host_clock.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 #include "runtime/display_rules.h"
 #include "runtime/present.h"
 #include "runtime/quit.h"
+#include "runtime/report.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ struct WindowState {
   bool error_boxes = true;
   bool allow_offscreen = true;      // draw into the 640 x 480 frame and scale it
   bool force_mode_switch = false;   // --mode-switch
+  bool window_system = false;       // a display to show windows and boxes on
 };
 
 WindowState window;
@@ -37,9 +40,10 @@ int compare_keys(const void* a, const void* b) {
   return static_cast<const KeyPair*>(a)->virtual_key - static_cast<const KeyPair*>(b)->virtual_key;
 }
 
+// The step's fixed line, then the reason in the program's own form.
 void report(const char* message) {
   std::fputs(message, stderr);
-  std::fprintf(stderr, "%s\n", video_error());
+  report_failure(nullptr, "%s", video_error());
 }
 
 // The old forms, for a driver without framebuffer objects: the client area
@@ -130,7 +134,8 @@ void apply_fullscreen_form(int w, int h) {
 
 int register_window_class(bool offline) {
   // The reason for a failure stays in SDL's error text for window creation.
-  return video_init(offline) ? 1 : 0;
+  window.window_system = video_init(offline);
+  return window.window_system ? 1 : 0;
 }
 
 void unregister_window_class() { video_quit(); }
@@ -170,6 +175,10 @@ int create_gl_window(const char* caption, int width, int height, int colour_bits
   if (!hidden) apply_windowed_form(width, height);
   glViewport(0, 0, width, height);
   return 1;
+}
+
+void set_window_icon(const unsigned char* rgba, int size) {
+  if (window.exists) video_set_icon(rgba, size);
 }
 
 void destroy_gl_window() {
@@ -287,10 +296,20 @@ int translate_key(int virtual_key) {
 
 int ask_yes_no(const char* text, const char* caption) {
   // Asked again until it is answered, as a box closed without a choice is
-  // not an answer; a quit request (SIGTERM) meanwhile ends the asking, and
-  // the run ends at its first check.
+  // not an answer; a quit request meanwhile ends the asking, and the run
+  // ends at its first check. The box itself waits for the user inside the
+  // window system, where the run cannot look at its quit request: a signal
+  // then ends the process at once (nothing is made yet that needs undoing).
+  // Without a display no box can be asked; the window, made next, fails
+  // and says why in its own lines.
+  if (!window.window_system) return 0;
   int answer;
-  while ((answer = dialog_yes_no(text, caption)) == -1) {
+  for (;;) {
+    if (quit_requested()) return 0;
+    signals_end_at_once(true);
+    answer = dialog_yes_no(text, caption);
+    signals_end_at_once(false);
+    if (answer != -1) break;
     pump_messages();
     if (quit_requested()) return 0;
     host_sleep_ms(1);
@@ -299,9 +318,12 @@ int ask_yes_no(const char* text, const char* caption) {
   return answer == 1 ? 1 : 0;
 }
 
-void show_error_box(const char* text, const char* caption) {
+void show_error_box(const char* text, const char* caption, const char* details) {
   std::fputs(text, stderr);
-  if (window.error_boxes) dialog_error(text, caption);
+  if (!window.error_boxes) return;
+  char box[512];
+  std::snprintf(box, sizeof box, "%s%s%s", text, details && *details ? "\n" : "", details ? details : "");
+  dialog_error(box, caption);
 }
 
 void set_error_boxes_enabled(bool enabled) { window.error_boxes = enabled; }

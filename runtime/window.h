@@ -18,6 +18,9 @@ void unregister_window_class();
 // unshown (offline modes and tests).
 int create_gl_window(const char* caption, int width, int height, int colour_bits, bool hidden = false);
 
+// The window's icon: size x size RGBA pixels, rows top first.
+void set_window_icon(const unsigned char* rgba, int size);
+
 // Restores the display mode, then releases the context and the window.
 void destroy_gl_window();
 
@@ -76,7 +79,8 @@ int translate_key(int virtual_key);
 // a question nobody can see. `caption` titles the box.
 int ask_yes_no(const char* text, const char* caption);
 // A box with one OK button; the text also goes to stderr, so a run nobody
-// watches still says why. `caption` titles the box.
-void show_error_box(const char* text, const char* caption);
+// watches still says why. `caption` titles the box; `details` (may be null),
+// shown in the box below the text, is what the terminal was told already.
+void show_error_box(const char* text, const char* caption, const char* details = nullptr);
 // Scripted runs: boxes are never shown, their text goes to stderr only.
 void set_error_boxes_enabled(bool enabled);

@@ -32,6 +32,7 @@ struct Capture {
   bool written = false;   // whether frame k went to the writer
   int written_count = 0;
   int first_position = -1, last_position = -1;
+  int seen_position = -1;  // of the last frame drawn, written or not
   long long audio_frames = 0;
   bool failed = false;
   std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t{kCaptureWidth} * kCaptureHeight * 4);
@@ -70,19 +71,45 @@ void write_played_audio(long long from, long long to) {
   }
 }
 
+// "m:ss.s" of `seconds`.
+using ClockText = char[32];
+const char* clock_text(double seconds, ClockText text) {
+  const long tenths = seconds > 0 ? static_cast<long>(seconds * 10 + 0.5) : 0;
+  std::snprintf(text, sizeof(ClockText), "%ld:%02d.%d", tenths / 600, static_cast<int>(tenths / 10 % 60),
+                static_cast<int>(tenths % 10));
+  return text;
+}
+
+// On a terminal: the show time drawn and its song position (order:row), the
+// share of the stretch done and the time left, four times a second; the
+// last line has the totals.
 void show_progress(bool final_line) {
   if (!capture.progress) return;
   auto now = WallClock::now();
   if (!final_line && now - capture.last_progress < std::chrono::milliseconds(250)) return;
   capture.last_progress = now;
-  double wall = std::chrono::duration<double>(now - capture.started).count();
-  int position = song_position();
-  int end = capture.options.to_position >= 0 ? capture.options.to_position : kShowEndPosition;
-  double rate = wall > 0 ? capture.frame / wall : 0;
-  double left = position > 0 && wall > 0 ? (end - position) * (wall / position) : 0;
-  std::fprintf(stderr, "\rcapture: %d frames written  at %s  %.1f fps  %.0f s left   ", capture.written_count,
-               song_position_text(position).text, rate, left < 0 ? 0 : left);
-  if (final_line) std::fputc('\n', stderr);
+  const double wall = std::chrono::duration<double>(now - capture.started).count();
+  const double rate = wall > 0 ? capture.frame / wall : 0;
+  const double shown = static_cast<double>(capture.frame) / capture.options.fps;
+  ClockText at;
+  clock_text(shown, at);
+  if (final_line) {
+    ClockText took;
+    std::fprintf(stderr, "\rcapture: %d frames written, %s of show drawn up to %s, in %s (%.1f frames/s)      \n",
+                 capture.written_count, at, song_position_text(capture.seen_position).text, clock_text(wall, took),
+                 rate);
+    return;
+  }
+  const int position = capture.seen_position < 0 ? 0 : capture.seen_position;
+  const int end = capture.options.to_position >= 0 ? capture.options.to_position : kShowEndPosition;
+  // The share by orders of 64 rows, the show's own; close enough for others.
+  auto orders = [](int p) { return song_position_order(p) + song_position_row(p) / 64.0; };
+  const double done = std::min(1.0, orders(end) > 0 ? orders(position) / orders(end) : 0);
+  const double left = done > 0 ? wall * (1 - done) / done : 0;
+  ClockText left_text;
+  std::fprintf(stderr, "\rcapture: %s at %s, %3.0f%% done, %d frames (%.1f frames/s), %s left   ", at,
+               song_position_text(position).text, done * 100, capture.written_count, rate,
+               clock_text(left, left_text));
 }
 
 // Output frames of one row at a speed (ticks a row, at least 1) and BPM.
@@ -110,6 +137,7 @@ void capture_wait() {}
 
 void capture_present() {
   const int position = song_position();
+  capture.seen_position = position;
   capture.written = in_stretch(position) && !capture.failed;
   if (capture.options.on_frame) capture.options.on_frame(capture.frame, position, capture.written);
   if (!capture.written) return;
@@ -235,6 +263,9 @@ int run_capture(const CaptureOptions& options) {
     const int asked = options.to_position >= 0 ? options.to_position : kShowEndPosition;
     std::snprintf(early, sizeof early, "; the module ended at %s, before %s", song_position_text(end_at).text,
                   song_position_text(asked).text);
+  } else if (end == RunEnd::show_end && music_module_file_chosen()) {
+    std::snprintf(early, sizeof early, "; the show ended at %s, before the module's end",
+                  song_position_text(kShowEndPosition).text);
   }
   std::fprintf(stderr, "capture: %d frames (%s to %s), %.2f s of sound, in %.1f s (%.1f frames/s) -> %s%s\n",
                capture.written_count, song_position_text(first).text, song_position_text(last).text,

@@ -4,7 +4,9 @@
 #include "music/music.h"
 #include "music/music_init.h"
 #include "platform/console.h"
+#include "platform/signals.h"
 #include "runtime/clock.h"
+#include "runtime/quit.h"
 #include "runtime/song_position.h"
 #include "runtime/version.h"
 #include "runtime/window.h"
@@ -38,11 +40,16 @@ int run_live(const Options& options) {
     const SongPositionText where = song_position_text(at);
     if (at < 0) std::fputs("invite: the module ended before the show's first frame\n", stderr);
     else std::fprintf(stderr, "invite: the module ended at %s, before the end of the show\n", where.text);
+  } else if (run_end() == RunEnd::show_end && options.module_path) {
+    // A module file may play on past the show's pictures: which end came.
+    std::fprintf(stderr, "invite: the show ended at %s, before the module's end\n",
+                 song_position_text(kShowEndPosition).text);
   }
   clock_release();
   unregister_window_class();
-  std::fputs("Press any key to exit...\n", stderr);
-  console_wait_key();
+  // Escape ended the show, not the wait: only a signal from now on does.
+  clear_quit_request();
+  console_prompt_key("Press any key to exit...\n", quit_requested);
   return status;
 }
 
@@ -60,6 +67,9 @@ int run_capture_mode(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl-C, SIGTERM and SIGHUP are quit requests: the run ends at its next
+  // check and cleans up (the display mode, a capture's file) as Escape does.
+  signals_install(request_quit);
   Options options;
   if (int status = parse_options(argc, argv, &options, stderr)) return status;
   if (options.timings) startup_timings_enable();
@@ -78,7 +88,10 @@ int main(int argc, char** argv) {
     case RunMode::export_textures:
       return run_export_textures(options.output);
     case RunMode::wav:
-      return music_render_wav(options.output, options.to_position >= 0 ? options.to_position : kShowEndPosition);
+      // The show's song stops where the show does; a module file has no
+      // pictures to end with and plays to its own end.
+      if (options.to_position >= 0) return music_render_wav(options.output, options.to_position);
+      return music_render_wav(options.output, options.module_path ? -1 : kShowEndPosition);
     case RunMode::export_module:
       // The show's song plays on, muted, after the show's end (its order
       // table keeps its full length); the file stops where the show stops.

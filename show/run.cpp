@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "data/show_texts.h"
+#include "music/music.h"
 #include "music/music_control.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
@@ -15,6 +16,8 @@
 #include "show/init_sequence.h"
 #include "show/startup_timings.h"
 #include "show/timeline.h"
+#include "textures/texture_icon.h"
+#include "textures/texture_program.h"
 
 namespace {
 
@@ -81,21 +84,47 @@ const FrameDriver live_frame_driver = {live_start, pacing_target, wait_for_swap,
 RunEnd run_end() { return last_end; }
 int run_last_position() { return last_position; }
 
-int run_show(const RunSettings& settings) {
-  last_end = RunEnd::startup_failed;
-  last_position = -1;
-  init_sequence_reset();
+namespace {
+
+// What the run has made so far, for its one clean-up.
+struct Made {
+  bool arena = false;
+  bool window = false;
+  bool paced = false;
+};
+
+// One failure line, shown after the clean-up (in a box where boxes are
+// allowed: a failing init routine).
+struct Failure {
+  char line[160] = "";
+  bool box = false;
+};
+
+// The package's icon on the window too, from the same texture, once the
+// texture program has made it; the desktop shows it in its task list.
+void show_window_icon(const RunSettings& settings) {
+  constexpr int kIconSize = 64;
+  const unsigned char* texture = texture_copy(kIconTexture);
+  if (settings.hidden_window || !texture) return;
+  static unsigned char icon[kIconSize * kIconSize * 4];
+  texture_icon(texture, kIconSize, icon);
+  set_window_icon(icon, kIconSize);
+}
+
+// Start-up, then the frames: how the run ended. Everything it makes is
+// noted in `made` and undone by run_show alone, whatever stage it ended at.
+RunEnd run_stages(const RunSettings& settings, Made* made, Failure* failure) {
   if (!arena_init(kArenaSize)) {
-    std::fputs("invite: out of memory\n", stderr);
-    return ended(RunEnd::startup_failed);
+    std::snprintf(failure->line, sizeof failure->line, "invite: out of memory\n");
+    return RunEnd::startup_failed;
   }
+  made->arena = true;
   const InitTable* init_table =
       settings.init_routines ? build_init_table_from(settings.init_routines) : build_init_table();
   const Timeline* timeline = init_table ? parse_timeline() : nullptr;
   if (!timeline) {
-    arena_release();
-    std::fputs("invite: out of memory\n", stderr);
-    return ended(RunEnd::startup_failed);
+    std::snprintf(failure->line, sizeof failure->line, "invite: out of memory\n");
+    return RunEnd::startup_failed;
   }
   startup_timings_mark("set-up");
 
@@ -103,29 +132,24 @@ int run_show(const RunSettings& settings) {
                              ? settings.fullscreen_answer
                              : ask_yes_no("Do you want a fullscreen headache?", show_text::kCaption);
   const FrameDriver& driver = settings.frame_driver ? *settings.frame_driver : live_frame_driver;
-  if (!create_gl_window(show_text::kCaption, kWidth, kHeight, kColourBits, settings.hidden_window)) {
-    arena_release();
-    return ended(RunEnd::startup_failed);
-  }
+  // The window's own lines ("CreateWindow() failed." and the reason) are
+  // written where they arise.
+  if (!create_gl_window(show_text::kCaption, kWidth, kHeight, kColourBits, settings.hidden_window))
+    return RunEnd::startup_failed;
+  made->window = true;
   set_fullscreen(fullscreen);
   startup_timings_mark("window and context");
 
   // Start-up: one init routine per frame, the loading bar after each.
   for (int k = 0; init_table->count > 0;) {
-    if (quit_requested()) {
-      arena_release();
-      destroy_gl_window();
-      return ended(RunEnd::quit);
-    }
+    if (quit_requested()) return RunEnd::quit;
     select_frame();
     int done = init_step(init_table);
     if (done < 0) {
-      destroy_gl_window();  // restores the display mode
-      arena_release();
-      char message[64];
-      std::snprintf(message, sizeof message, "Init routine %d failed\n", k);
-      show_error_box(message, show_text::kCaption);
-      return ended(RunEnd::startup_failed);
+      // The fixed line users know from the show's documentation.
+      std::snprintf(failure->line, sizeof failure->line, "Init routine %d failed\n", k);
+      failure->box = true;
+      return RunEnd::startup_failed;
     }
     glFlush();
     // Nobody sees a hidden window's loading bar: an offline run saves the
@@ -136,60 +160,60 @@ int run_show(const RunSettings& settings) {
     if (done == init_table->count) break;
     k = done;
   }
-  if (quit_requested()) {
-    arena_release();
-    destroy_gl_window();
-    return ended(RunEnd::quit);
-  }
+  if (quit_requested()) return RunEnd::quit;
+  show_window_icon(settings);
 
   // The music is the clock: time 0 is the moment it is first seen playing.
-  // It is started as designed; a start that fails (no memory for the
-  // playback buffers) ends the run instead of waiting forever.
+  // A start that fails (no memory for the playback buffers) ends the run
+  // instead of waiting forever.
   if (!music_start() || !wait_for_music()) {
-    std::fputs("invite: the music does not start playing\n", stderr);
-    music_shutdown();
-    arena_release();
-    destroy_gl_window();
-    return ended(RunEnd::startup_failed);
+    std::snprintf(failure->line, sizeof failure->line, "invite: the music does not start playing\n");
+    return RunEnd::startup_failed;
   }
   startup_timings_mark("music start");
   clock_reset_base();
   driver.start();
+  made->paced = true;
   double previous_target = driver.target();
 
   // The show ends at the Timeline's closing entry, or earlier when the
   // module ends first: past its end the song starts over, and the Timeline
   // would wait for a position that does not come.
   int cursor = 0;
-  RunEnd end = RunEnd::quit;
-  bool printed_timings = false;
-  if (!quit_requested()) {
-    for (;;) {
-      if (timeline->scenes[cursor].handler_count == 0) {
-        end = RunEnd::show_end;
-        break;
-      }
-      if (music_has_ended()) {
-        end = RunEnd::module_end;
-        break;
-      }
-      run_frame(driver, timeline, &cursor, &previous_target);
-      if (!printed_timings) {  // with --timings: the start-up's line
-        startup_timings_mark("first frame");
-        startup_timings_print(stderr);
-        printed_timings = true;
-      }
-      if (quit_requested()) break;
-      if (driver.done && driver.done()) {
-        end = RunEnd::driver_done;
-        break;
-      }
+  if (quit_requested()) return RunEnd::quit;
+  for (bool printed_timings = false;;) {
+    if (timeline->scenes[cursor].handler_count == 0) return RunEnd::show_end;
+    if (music_has_ended()) return RunEnd::module_end;
+    run_frame(driver, timeline, &cursor, &previous_target);
+    if (!printed_timings) {  // with --timings: the start-up's line
+      startup_timings_mark("first frame");
+      startup_timings_print(stderr);
+      printed_timings = true;
     }
+    if (quit_requested()) return RunEnd::quit;
+    if (driver.done && driver.done()) return RunEnd::driver_done;
   }
+}
 
+}  // namespace
+
+int run_show(const RunSettings& settings) {
+  last_end = RunEnd::startup_failed;
+  last_position = -1;
+  init_sequence_reset();
+  Made made;
+  Failure failure;
+  const RunEnd end = run_stages(settings, &made, &failure);
+  // The one way out: the music is always shut down (a song loaded by the
+  // first init routine, the device it opened), then what was made, in the
+  // reverse order; the window last, which restores the display mode.
   music_shutdown();
-  pacing_release();
-  arena_release();
-  destroy_gl_window();
+  if (made.paced) pacing_release();
+  if (made.arena) arena_release();
+  if (made.window) destroy_gl_window();
+  if (failure.box)
+    show_error_box(failure.line, show_text::kCaption, music_failure_hint());
+  else if (failure.line[0])
+    std::fputs(failure.line, stderr);
   return ended(end);
 }

@@ -7,15 +7,18 @@ set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The tests build in folders of their own: build/ is the user's (the README's
+# first command makes a Release build there). Without the test packages the
+# configure stops here, naming the missing one.
 run_suite() {
   dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINVITE_WERROR=ON "$@"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINVITE_WERROR=ON -DINVITE_REQUIRE_TESTS=ON "$@"
   cmake --build "$dir" -j"$jobs"
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
 
-run_suite build
+run_suite build-tests
 
 # The fixed-function layer over OpenGL ES 3 (the browser's way of drawing),
 # built natively: one frame of every Scene against the build above.
@@ -27,15 +30,15 @@ xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-gles --output-on-f
 # The sanitizer build's tests keep the graphics libraries loaded to the end
 # (tests/CMakeLists.txt, tools/keep_libraries_loaded.c) so that the leak
 # checker can name them and tools/lsan.supp applies.
-run_suite build-asan -DINVITE_SANITIZE=ON -DINVITE_BENCH=OFF
+run_suite build-tests-asan -DINVITE_SANITIZE=ON -DINVITE_BENCH=OFF
 # The whole show, captured with every check on, ends with status 0.
 whole=$(mktemp -d)
-LD_PRELOAD="$PWD/build-asan/tests/libkeep_libraries_loaded.so" ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
-  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" build-asan/invite --capture "$whole/frames" --fps 1
+LD_PRELOAD="$PWD/build-tests-asan/tests/libkeep_libraries_loaded.so" ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" build-tests-asan/invite --capture "$whole/frames" --fps 1
 rm -rf "$whole"
 
 # The threads that share the music (the output thread and the main thread,
 # the SDL audio callback) under ThreadSanitizer.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINVITE_WERROR=ON -DINVITE_TSAN=ON -DINVITE_BENCH=OFF
-cmake --build build-tsan -j"$jobs" --target test_player_thread test_sdl_audio test_music
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R '^(test_player_thread|test_sdl_audio|test_music)\.'
+cmake -S . -B build-tests-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINVITE_WERROR=ON -DINVITE_REQUIRE_TESTS=ON -DINVITE_TSAN=ON -DINVITE_BENCH=OFF
+cmake --build build-tests-tsan -j"$jobs" --target test_player_thread test_sdl_audio test_music
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tests-tsan --output-on-failure -R '^(test_player_thread|test_sdl_audio|test_music)\.'

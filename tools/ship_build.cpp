@@ -24,6 +24,7 @@
 #include "platform/png_write.h"
 #include "runtime/arena.h"
 #include "show/options.h"
+#include "textures/texture_icon.h"
 #include "textures/texture_program.h"
 #include "tools/read_text.h"
 
@@ -31,48 +32,7 @@ namespace {
 
 // ---- the icon ---------------------------------------------------------------
 
-// The colourful liquid-metal texture: the most recognisable of the eight at
-// a glance, even at 32 pixels.
-constexpr int kIconTexture = 6;
-constexpr float kCornerRadius = 40.0f;  // of the rounded square, in texture pixels
-
 unsigned no_upload(const unsigned char*) { return 0; }
-
-// How much of texture pixel (x, y) lies inside the rounded square covering
-// the whole texture: 1 away from the corners, fading over one pixel at them.
-float corner_coverage(int x, int y) {
-  const float px = x + 0.5f, py = y + 0.5f;
-  const float cx = px < kCornerRadius ? kCornerRadius : px > kTextureSide - kCornerRadius ? kTextureSide - kCornerRadius : px;
-  const float cy = py < kCornerRadius ? kCornerRadius : py > kTextureSide - kCornerRadius ? kTextureSide - kCornerRadius : py;
-  const float dx = px - cx, dy = py - cy;
-  if (dx == 0.0f && dy == 0.0f) return 1.0f;
-  float inside = kCornerRadius + 0.5f - std::sqrt(dx * dx + dy * dy);
-  return inside < 0.0f ? 0.0f : inside > 1.0f ? 1.0f : inside;
-}
-
-// The texture cut to a rounded square and averaged down to size x size:
-// every icon pixel is the mean of the texture pixels whose centres fall in
-// it, colour weighted by coverage so the cut edge does not darken.
-std::vector<unsigned char> icon_pixels(const unsigned char* texture, int size) {
-  std::vector<unsigned char> icon(static_cast<size_t>(size) * size * 4);
-  for (int j = 0; j < size; ++j)
-    for (int i = 0; i < size; ++i) {
-      const int x0 = i * kTextureSide / size, x1 = (i + 1) * kTextureSide / size;
-      const int y0 = j * kTextureSide / size, y1 = (j + 1) * kTextureSide / size;
-      float sum[4] = {0, 0, 0, 0};
-      for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-          const unsigned char* p = texture + ((y * kTextureSide) + x) * 4;
-          const float a = corner_coverage(x, y);
-          for (int c = 0; c < 3; ++c) sum[c] += p[c] * a;
-          sum[3] += a;
-        }
-      unsigned char* out = &icon[(static_cast<size_t>(j) * size + i) * 4];
-      for (int c = 0; c < 3; ++c) out[c] = static_cast<unsigned char>(sum[3] > 0 ? sum[c] / sum[3] + 0.5f : 0);
-      out[3] = static_cast<unsigned char>(sum[3] * 255.0f / ((x1 - x0) * (y1 - y0)) + 0.5f);
-    }
-  return icon;
-}
 
 int make_icon(int size, const char* out) {
   if (size < 16 || size > kTextureSide) {
@@ -85,7 +45,8 @@ int make_icon(int size, const char* out) {
   }
   texture_set_uploader(no_upload);
   run_builtin_texture_program();
-  std::vector<unsigned char> icon = icon_pixels(texture_copy(kIconTexture), size);
+  std::vector<unsigned char> icon(static_cast<size_t>(size) * size * 4);
+  texture_icon(texture_copy(kIconTexture), size, icon.data());
   arena_release();
   if (!png_write_rgba(out, icon.data(), size, size, size * 4, false, 9)) {
     std::fprintf(stderr, "ship_build: cannot write %s\n", out);

@@ -17,7 +17,7 @@ void capture_to(benchmark::State& state, const char* suffix) {
   int frames = 0;
   for (auto _ : state) {
     std::string clear = "rm -rf '" + out + "'";
-    (void)std::system(clear.c_str());
+    if (std::system(clear.c_str()) != 0) state.SkipWithError("cannot clear the output");
     CaptureOptions options;
     options.out = out.c_str();
     options.fps = 60;

@@ -59,7 +59,8 @@ constexpr int kIconSizes[] = {INVITE_ICON_SIZES};
 
 // Every file an installation holds, relative to its prefix.
 std::set<std::string> expected_files() {
-  std::set<std::string> files = {"bin/invite", "share/applications/invite.desktop", "share/man/man6/invite.6"};
+  std::set<std::string> files = {"bin/invite", "share/applications/invite.desktop", "share/man/man6/invite.6.gz",
+                                 "share/doc/invite/copyright", "share/doc/invite/changelog.gz"};
   for (int size : kIconSizes) {
     const std::string side = std::to_string(size);
     files.insert("share/icons/hicolor/" + side + "x" + side + "/apps/invite.png");
@@ -122,10 +123,10 @@ void check_icon(const std::string& path, int size) {
   EXPECT_GT(colours.size(), 64u) << path;
 }
 
-// The manual page, rendered: no groff warning, every option of the usage
+// The manual page (compressed), rendered: no groff warning, every option of the usage
 // text as an entry of OPTIONS and no entry that the usage text lacks.
 void check_manual(const std::string& path, const std::string& usage) {
-  const std::string groff = "groff -man -Tascii -P-cbou -rLL=200n -ww " + shell_quoted(path);
+  const std::string groff = "zcat " + shell_quoted(path) + " | groff -man -Tascii -P-cbou -rLL=200n -ww";
   Outcome warnings = run(groff + " 2>&1 >/dev/null");
   EXPECT_EQ(warnings.status, 0);
   EXPECT_EQ(warnings.output, "");
@@ -181,7 +182,7 @@ TEST(Install, EveryInstalledFile) {
     const std::string side = std::to_string(size);
     check_icon(prefix.path + "/share/icons/hicolor/" + side + "x" + side + "/apps/invite.png", size);
   }
-  check_manual(prefix.path + "/share/man/man6/invite.6", help.output);
+  check_manual(prefix.path + "/share/man/man6/invite.6.gz", help.output);
 }
 
 // The package names a dependency field lists, alternatives included.
@@ -221,7 +222,7 @@ TEST(Package, ControlFieldsAndFiles) {
   EXPECT_EQ(fields["Package"], "invite");
   EXPECT_EQ(fields["Version"], PROJECT_VERSION);
   EXPECT_EQ(fields["Architecture"], architecture);
-  EXPECT_EQ(fields["Section"], "games");
+  EXPECT_EQ(fields["Section"], "misc");
   EXPECT_NE(fields["Maintainer"], "");
   EXPECT_NE(fields["Description"], "");
   // Computed from the linked libraries, plus libgl1, which SDL opens at run
@@ -248,12 +249,45 @@ TEST(Package, ControlFieldsAndFiles) {
   }
   EXPECT_EQ(files, expected_files());
 
+  // Debian's own checks of a package: no error and no warning.
+  Outcome lint = run("lintian --fail-on error,warning " + shell_quoted(deb) + " 2>&1");
+  EXPECT_EQ(lint.status, 0) << lint.output;
+  EXPECT_EQ(lint.output.find("W: "), std::string::npos) << lint.output;
+
   // The packaged (stripped) executable still runs.
   const std::string root = out.path + "/root";
   ASSERT_EQ(run("dpkg-deb -x " + shell_quoted(deb) + " " + shell_quoted(root)).status, 0);
   Outcome version = run(shell_quoted(root + "/usr/bin/invite") + " --version");
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(starts_with(version.output, "invite " PROJECT_VERSION)) << version.output;
+}
+
+// The README's first command on a machine with only the show's packages
+// (tools/debian-packages.txt): without GoogleTest and Google Benchmark the
+// configure says so in one line each and goes on, the build makes the show,
+// and the show starts; the test command's strict configure stops instead.
+TEST(FirstCommand, BuildsAndStartsTheShowWithoutTheTestPackages) {
+  TempDir build;
+  ASSERT_FALSE(build.path.empty());
+  const std::string source = std::getenv("INVITE_SOURCE_DIR");
+  const std::string without = " -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON";
+  Outcome configure = run("'" CMAKE_COMMAND "' -S " + shell_quoted(source) + " -B " + shell_quoted(build.path) +
+                          " -DCMAKE_BUILD_TYPE=Release" + without + " 2>&1");
+  ASSERT_EQ(configure.status, 0) << configure.output;
+  EXPECT_NE(configure.output.find("Tests skipped: GoogleTest not found"), std::string::npos) << configure.output;
+  EXPECT_NE(configure.output.find("Benchmarks skipped: Google Benchmark not found"), std::string::npos);
+  Outcome make = run("'" CMAKE_COMMAND "' --build " + shell_quoted(build.path) + " -j8 2>&1");
+  ASSERT_EQ(make.status, 0) << make.output;
+  // Started as a user would, ended by SIGTERM while it plays: status 0.
+  Outcome show = run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout --preserve-status 8 " +
+                     shell_quoted(build.path + "/invite") + " --windowed </dev/null 2>&1");
+  EXPECT_EQ(show.status, 0) << show.output;
+
+  TempDir strict;
+  Outcome refused = run("'" CMAKE_COMMAND "' -S " + shell_quoted(source) + " -B " + shell_quoted(strict.path) +
+                        " -DINVITE_REQUIRE_TESTS=ON" + without + " 2>&1");
+  EXPECT_NE(refused.status, 0) << refused.output;
+  EXPECT_NE(refused.output.find("GTest"), std::string::npos) << refused.output;
 }
 
 }  // namespace

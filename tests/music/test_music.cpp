@@ -178,7 +178,7 @@ TEST_F(Music, ModuleFilesAreCheckedBeforeTheRun) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(music_use_module_file(c.path.c_str()), 1) << c.path;
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind(c.path + ": ", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("invite: " + c.path + ": ", 0), 0u) << err;
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
     EXPECT_FALSE(music_module_file_chosen());

@@ -18,6 +18,7 @@
 #include "runtime/song_position.h"
 #include "runtime/window.h"
 #include "show/capture.h"
+#include "support/shell.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string frame_name(const std::string& dir, int k) {
 // into `dir`; the child's exit status says whether it went through the
 // frame as asked.
 int capture_in_child(const std::string& dir, bool offscreen) {
-  (void)std::system(("rm -rf '" + dir + "'").c_str());
+  run_shell("rm -rf '" + dir + "'");
   std::fflush(nullptr);
   pid_t child = fork();
   if (child == 0) {
@@ -68,7 +69,7 @@ TEST(PresentCapture, FrameOffScreenDrawsTheSameBytesAsTheWindowDid) {
   EXPECT_GT(k, 40);
   EXPECT_EQ(differing, 0) << "of " << k << " frames";
   EXPECT_TRUE(file_bytes(frame_name(offscreen, k)).empty());
-  (void)std::system(("rm -rf '" + direct + "' '" + offscreen + "'").c_str());
+  run_shell("rm -rf '" + direct + "' '" + offscreen + "'");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::string temp_dir(const char* name) {
   std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/invite-" + name + "-" +
                     std::to_string(getpid());
   std::string command = "rm -rf '" + dir + "'";
-  (void)std::system(command.c_str());
+  run_shell(command);
   return dir;
 }
 

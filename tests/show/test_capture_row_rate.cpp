@@ -80,7 +80,7 @@ TEST(CaptureRowRate, CommandLineSaysSoAtTwoFramesASecondAndNotAtTen) {
   EXPECT_EQ(count_of(ten, "differ from the live show"), 0) << ten;
   EXPECT_NE(ten.find("capture: "), std::string::npos) << ten;  // the closing summary is still there
   const std::string command = "rm -rf '" + dir + "-2' '" + dir + "-10'";
-  (void)std::system(command.c_str());
+  run_shell(command);
 }
 
 std::set<int> positions;
@@ -100,7 +100,7 @@ std::set<int> positions_seen(int fps, int to) {
   EXPECT_EQ(run_capture(options), 0);
   testing::internal::GetCapturedStderr();
   const std::string command = "rm -rf '" + dir + "'";
-  (void)std::system(command.c_str());
+  run_shell(command);
   std::set<int> seen;
   for (int p : positions)
     if (p < to) seen.insert(p);

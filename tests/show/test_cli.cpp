@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "support/shell.h"
@@ -32,9 +33,14 @@ TEST(CommandLine, EndingsAndMessages) {
   };
   const Case cases[] = {
       {"help", "", "--help", 0, {}},
-      {"unknown argument", "", "--nonsense", 2, {"unknown argument: --nonsense", "usage: invite"}},
+      {"unknown argument", "", "--nonsense", 2, {"invite: unknown argument: --nonsense (invite --help lists the options)\n"}},
       {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--windowed", 1,
        {"CreateWindow() failed.\n", "no display", "Press any key to exit...\n"}},
+      // The question is not asked where no box can be shown, and the window
+      // system's drivers add nothing: the fixed line, the cause, the prompt.
+      {"no display, the question", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR", "", 1,
+       {"CreateWindow() failed.\ninvite: no display found (DISPLAY is not set; SDL_VIDEODRIVER=offscreen draws "
+        "without one)\nPress any key to exit...\n"}},
       {"no sound device", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=none-such", "--windowed", 1,
        {"Run with --no-sound", "Init routine 0 failed\n", "Press any key to exit...\n"}},
       {"a module file that is not there", "", "--module '" + missing + "' --wav /dev/null", 1, {missing}},
@@ -44,6 +50,9 @@ TEST(CommandLine, EndingsAndMessages) {
     EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.output;
     for (const std::string& text : c.says) EXPECT_NE(o.output.find(text), std::string::npos) << c.what << ": " << o.output;
   }
+  // Without a display, nothing but those three lines.
+  Outcome bare = run(cases[3].environment, cases[3].arguments);
+  EXPECT_EQ(bare.output, cases[3].says[0]);
 }
 
 TEST(CommandLine, ExportTexturesWritesEveryPicture) {
@@ -74,6 +83,78 @@ TEST(CommandLine, SoundtrackUpToAPosition) {
 
 namespace {
 
+std::string pty_run(double seconds, const std::string& keys, const std::string& command) {
+  return run_shell("python3 '" + std::string(std::getenv("INVITE_SOURCE_DIR")) + "/tests/support/pty_run.py' " +
+                   std::to_string(seconds) + " '" + keys + "' " + command + " </dev/null")
+      .output;
+}
+
+int probe_frames(const std::string& video) {
+  Outcome o = run_shell("ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames "
+                        "-of csv=p=0 '" + video + "' 2>&1");
+  return o.status == 0 ? std::atoi(o.output.c_str()) : -1;
+}
+
+// Ctrl-C in the terminal reaches the show alone (the encoder runs in its own
+// process group), which ends the encoder cleanly: the video holds every
+// frame the one line names, and the stop does not wait for a pass over the
+// file. SIGTERM (timeout) does the same.
+TEST(CommandLine, AVideoCaptureStoppedByCtrlCOrSigtermIsKeptWhole) {
+  for (const char* kind : {"mp4", "mkv"}) {
+    for (const bool ctrl_c : {true, false}) {
+      const std::string video = temp_path("stopped") + "." + kind;
+      std::remove(video.c_str());
+      std::string said;
+      if (ctrl_c) {
+        said = pty_run(4, "^C", "'" INVITE_BINARY "' --capture '" + video + "'");
+        EXPECT_NE(said.find("\nstatus 1 stop "), std::string::npos) << said;
+        const double stop = std::atof(said.c_str() + said.rfind(" stop ") + 6);
+        EXPECT_LT(stop, 2.0) << said;
+      } else {
+        Outcome o = run_shell("timeout --preserve-status 4 '" INVITE_BINARY "' --capture '" + video + "' 2>&1");
+        EXPECT_EQ(o.status, 1) << o.output;
+        said = o.output;
+      }
+      const size_t at = said.find("stopped by a quit request; the ");
+      ASSERT_NE(at, std::string::npos) << kind << ": " << said;
+      const int frames = std::atoi(said.c_str() + at + 31);
+      EXPECT_GT(frames, 0) << said;
+      EXPECT_NE(said.find("are in " + video), std::string::npos) << said;
+      EXPECT_EQ(probe_frames(video), frames) << kind << (ctrl_c ? " Ctrl-C" : " SIGTERM");
+      std::remove(video.c_str());
+    }
+  }
+}
+
+// --wav writes its header first, so a pipe gets a whole WAV file; stopped
+// by SIGTERM it leaves nothing that claims to be a WAV file.
+TEST(CommandLine, SoundtrackToAPipeAndStoppedBySigterm) {
+  const std::string piped = temp_path("piped") + ".wav";
+  Outcome o = run_shell("'" INVITE_BINARY "' --wav /dev/stdout --to 1:0 2>&1 | cat > '" + piped + "'");
+  EXPECT_EQ(o.status, 0) << o.output;
+  Outcome probe = run_shell("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 '" +
+                            piped + "' 2>&1");
+  EXPECT_EQ(probe.output, "pcm_s16le,44100,2\n");
+  std::remove(piped.c_str());
+
+  const std::string stopped = temp_path("stopped") + ".wav";
+  o = run_shell("'" INVITE_BINARY "' --wav '" + stopped + "' 2>&1 & sleep 0.2; kill $!; wait $!");
+  EXPECT_EQ(o.status, 1) << o.output;
+  EXPECT_EQ(o.output, "invite: " + stopped + ": stopped by a quit request; nothing was kept\n");
+  struct stat st;
+  EXPECT_NE(stat(stopped.c_str(), &st), 0) << "a cut-off WAV is removed";
+}
+
+// Started in the background of a terminal (job control on), the show ends
+// instead of stopping for the terminal at its final prompt, where setting up
+// the terminal for the key stopped it (here after a start without a
+// display, the quickest way to the prompt).
+TEST(CommandLine, InTheBackgroundTheFinalPromptNeitherWaitsNorStops) {
+  const std::string said = pty_run(30, "", "sh -mc \"stty -tostop; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                                           "timeout 20 '" INVITE_BINARY "' --windowed & wait \\$!; echo ended \\$?\"");
+  EXPECT_NE(said.find("ended 1\n"), std::string::npos) << said;
+}
+
 // --timings on a capture of its first row: one line with every stage of the
 // start-up, each init routine by name, and the sum up to the first frame.
 TEST(CommandLine, TimingsNameEveryStartUpStage) {
@@ -89,6 +170,27 @@ TEST(CommandLine, TimingsNameEveryStartUpStage) {
                             "loading bar swaps ", "music start ", "first frame ", "to the first frame "})
     EXPECT_NE(text.find(stage), std::string::npos) << stage << " in " << text;
   EXPECT_EQ(o.output.find("invite: start-up: ", line + 1), std::string::npos) << "one line only";
+}
+
+}  // namespace
+
+namespace {
+
+// The window carries the show's icon (_NET_WM_ICON), which the desktop's
+// task list shows: the same 64 x 64 picture the package installs.
+TEST(CommandLine, TheWindowHasTheShowsIcon) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  const std::string script =
+      "SDL_AUDIODRIVER=dummy timeout 60 '" INVITE_BINARY "' --windowed --no-sound >/dev/null 2>&1 </dev/null &\n"
+      "for i in $(seq 1 50); do sleep 1\n"
+      "  for id in $(xwininfo -root -tree | grep '\"" + std::string("invite") +
+      "' | awk '{print $1}'); do\n"
+      "    if xprop -id $id _NET_WM_ICON | grep -q 'Icon (64 x 64)'; then echo found; kill $!; exit 0; fi\n"
+      "  done\ndone\nkill $!; exit 1\n";
+  Outcome o = run_shell(script);
+  EXPECT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(o.output, "found\n");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ std::string invite_terminated(const std::string& arguments) {
 std::string scratch(const char* name) {
   std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/invite-outcome-" + name +
                      "-" + std::to_string(getpid());
-  (void)std::system(("rm -rf '" + path + "'").c_str());
+  run_shell("rm -rf '" + path + "'");
   return path;
 }
 
@@ -140,7 +140,9 @@ TEST(RunOutcomes, EveryRenderStopsAtTheModulesEnd) {
       {"capture with --to", invite(module + " --capture '" + dir_to + "' --fps 10 --to 20:0"), 0, "before 20:00"},
       {"capture from past the end", invite(module + " --capture '" + dir_late + "' --from 5:0"), 1,
        "before the stretch asked for"},
-      {"wav", invite(module + " --wav '" + wav + "'"), 0, "the module ended at 1:63, before 30:00"},
+      // A module file's soundtrack plays to its own end, which is not early.
+      {"wav", invite(module + " --wav '" + wav + "'"), 0, ""},
+      {"wav with --to", invite(module + " --wav /dev/null --to 20:0"), 0, "the module ended at 1:63, before 20:00"},
   };
   for (const Case& c : cases) {
     Outcome o = shell(c.command);
@@ -174,7 +176,7 @@ TEST(RunOutcomes, CaptureAndWavEndAtTheSameRowOfLongPatterns) {
   EXPECT_LE(frames, 26);
   EXPECT_EQ(file_size(dir + "/soundtrack.wav"), 44 + frames * 4410L * 4);
   EXPECT_EQ(file_size(wav), 44 + 128L * 884 * 4);
-  (void)std::system(("rm -rf '" + dir + "' '" + wav + "'").c_str());
+  run_shell("rm -rf '" + dir + "' '" + wav + "'");
 }
 
 // A tick shorter than a millisecond added nothing to the song time, so the
@@ -256,6 +258,11 @@ TEST(RunOutcomes, AFailedJobNamesItsCauseOnceAndLeavesNothingHalfWritten) {
   };
   const Case cases[] = {
       {"wav", invite("--wav '" + m + "a.wav'"), "a.wav: No space left on device", {}},
+      // The song's module is 0.9 MB: the disk is filled first, and emptied
+      // again before it is listed.
+      {"module", "head -c 600000 /dev/zero > '" + m + "fill' && " + invite("--export-module '" + m + "s.xm'") +
+                     "; s=$?; rm -f '" + m + "fill'; (exit $s)",
+       "s.xm: No space left on device; nothing was kept", {}},
       {"textures", invite("--export-textures '" + m + "out'"),
        "cannot write the textures into " + m + "out: No space left on device", {"out"}},
       {"video", invite("--capture '" + m + "v.mkv' --to 2:0"), "No space left on device; nothing was kept", {}},
@@ -324,7 +331,7 @@ TEST(RunOutcomes, AWavPastTheFormatsLimitIsRefusedBeforeItIsOpened) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(wav_render(song, "/dev/null", -1), 1);
   std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(errors, "/dev/null: the soundtrack would pass the 4 GiB size limit of the WAV format\n");
+  EXPECT_EQ(errors, "invite: /dev/null: the soundtrack would pass the 4 GiB size limit of the WAV format\n");
   song_free(song);
   player_close_output();
 }
