@@ -245,6 +245,9 @@ bool at_boundary(Voice& v, const Sample& s, int64_t& pos) {
   return false;
 }
 
+// One function on purpose: the mixer's hot loop, its five numbered steps
+// sharing the voice's position and ramp in locals; split, every segment
+// would pass them back and forth.
 void mix_voice(Voice& v, float* out, int frames) {
   const Sample& s = *v.sample;
   const int16_t* body = s.body;

@@ -127,6 +127,63 @@ void show_progress(Progress* p, uint64_t bytes, uint64_t total, const PositionRe
                song_position_text(song_position_make(at.order, at.row)).text, done * 100, took);
 }
 
+// How writing the blocks ended.
+struct BlockRun {
+  uint64_t data_bytes = 0;
+  PositionRecord last{};  // the last block before the module ended
+  const char* failure = nullptr;
+  bool module_ended = false;
+  bool stopped = false;  // by a quit request
+};
+
+// Writes the playing song's blocks to `file` until a block reaches
+// `end_position`, the module ends, a quit is requested or a write fails;
+// `expected` bytes (counted before) scale the progress line.
+BlockRun write_blocks(FILE* file, int end_position, uint64_t expected) {
+  const int length = player_block_length();
+  const size_t block_bytes = static_cast<size_t>(length) * 4;
+  unsigned char* bytes = new unsigned char[block_bytes];
+  BlockRun run;
+  Progress progress;
+  PositionRecord shown{};
+  for (long long k = 0;; ++k) {
+    if (quit_requested()) {  // SIGTERM, Ctrl-C
+      run.stopped = true;
+      break;
+    }
+    const int b = static_cast<int>(k % kRingBlocks);
+    if (k >= kRingBlocks) render_block();  // the pre-fill holds the first ring
+    const PositionRecord record = player_record(b);
+    if (run.data_bytes + block_bytes > kMaxDataBytes) {
+      run.failure = "the soundtrack would pass the 4 GiB size limit of the WAV format";
+      break;
+    }
+    const int16_t* pcm = player_block_pcm(b);
+    const void* out = pcm;  // already the file's byte order
+    if constexpr (std::endian::native != std::endian::little) {
+      unsigned char* p = bytes;
+      for (int i = 0; i < 2 * length; ++i) put16(p, static_cast<uint16_t>(pcm[i]));
+      out = bytes;
+    }
+    if (std::fwrite(out, 1, block_bytes, file) != block_bytes) {
+      run.failure = std::strerror(errno);
+      break;
+    }
+    run.data_bytes += block_bytes;
+    shown = record;
+    show_progress(&progress, run.data_bytes, expected, record, player_output_rate(), false);
+    if (record.loops > 0) {
+      run.module_ended = true;
+      break;
+    }
+    if (reached(record, end_position)) break;
+    run.last = record;
+  }
+  delete[] bytes;
+  if (!run.failure && !run.stopped) show_progress(&progress, run.data_bytes, expected, shown, player_output_rate(), true);
+  return run;
+}
+
 }  // namespace
 
 int wav_render(Song* song, const char* path, int end_position) {
@@ -156,58 +213,14 @@ int wav_render(Song* song, const char* path, int end_position) {
   wav_header(header, player_output_rate(), static_cast<uint32_t>(expected));
   if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return fail(std::strerror(errno));
   if (!player_start_without_thread(song)) return fail("the song cannot be played");
-  const int length = player_block_length();
-  const size_t block_bytes = static_cast<size_t>(length) * 4;
-  unsigned char* bytes = new unsigned char[block_bytes];
-  uint64_t data_bytes = 0;
-  PositionRecord last{};  // the last block before the module ended
-  const char* failure = nullptr;
-  bool module_ended = false;
-  bool stopped = false;
-  Progress progress;
-  PositionRecord shown{};
-  for (long long k = 0;; ++k) {
-    if (quit_requested()) {  // SIGTERM, Ctrl-C
-      stopped = true;
-      break;
-    }
-    const int b = static_cast<int>(k % kRingBlocks);
-    if (k >= kRingBlocks) render_block();  // the pre-fill holds the first ring
-    const PositionRecord record = player_record(b);
-    if (data_bytes + block_bytes > kMaxDataBytes) {
-      failure = "the soundtrack would pass the 4 GiB size limit of the WAV format";
-      break;
-    }
-    const int16_t* pcm = player_block_pcm(b);
-    const void* out = pcm;  // already the file's byte order
-    if constexpr (std::endian::native != std::endian::little) {
-      unsigned char* p = bytes;
-      for (int i = 0; i < 2 * length; ++i) put16(p, static_cast<uint16_t>(pcm[i]));
-      out = bytes;
-    }
-    if (std::fwrite(out, 1, block_bytes, file) != block_bytes) {
-      failure = std::strerror(errno);
-      break;
-    }
-    data_bytes += block_bytes;
-    shown = record;
-    show_progress(&progress, data_bytes, expected, record, player_output_rate(), false);
-    if (record.loops > 0) {
-      module_ended = true;
-      break;
-    }
-    if (reached(record, end_position)) break;
-    last = record;
-  }
-  delete[] bytes;
-  if (!failure && !stopped) show_progress(&progress, data_bytes, expected, shown, player_output_rate(), true);
+  const BlockRun run = write_blocks(file, end_position, expected);
   player_stop(song);
-  if (stopped) return fail("stopped by a quit request; nothing was kept");
-  if (failure) return fail(failure);
+  if (run.stopped) return fail("stopped by a quit request; nothing was kept");
+  if (run.failure) return fail(run.failure);
   bool written = std::fflush(file) == 0;
-  if (written && data_bytes != expected) {
+  if (written && run.data_bytes != expected) {
     // Only where the count before the render missed: a file can be put right.
-    wav_header(header, player_output_rate(), static_cast<uint32_t>(data_bytes));
+    wav_header(header, player_output_rate(), static_cast<uint32_t>(run.data_bytes));
     written = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof header, file) == sizeof header &&
               std::fflush(file) == 0;
   }
@@ -217,9 +230,9 @@ int wav_render(Song* song, const char* path, int end_position) {
     report_failure(path, "%s", std::strerror(errno ? errno : EIO));
     return 1;
   }
-  if (module_ended && end_position >= 0)
+  if (run.module_ended && end_position >= 0)
     std::fprintf(stderr, "%s: the module ended at %s, before %s\n", path,
-                 song_position_text(song_position_make(last.order, last.row)).text,
+                 song_position_text(song_position_make(run.last.order, run.last.row)).text,
                  song_position_text(end_position).text);
   return 0;
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-// The live show, as designed: entry steps, the run, the final prompt.
+// The live show: entry steps, the run, the final prompt.
 int run_live(const Options& options) {
   // A question answered on the command line means a scripted run: failures
   // are reported on stderr only, never in a box nobody can click.

@@ -39,7 +39,7 @@ TEST(SongExport, TheFileEndsWhereTheShowEnds) {
   // The orders it keeps are the show's own.
   Song* song = song_fixture_load(nullptr);
   ASSERT_NE(song, nullptr) << song_load_error();
-  EXPECT_EQ(song->song_length, 31);  // the embedded song keeps its designed length
+  EXPECT_EQ(song->song_length, 31);  // the embedded song keeps its full order table
   for (int o = 0; o < song_position_order(kShowEndPosition); ++o) EXPECT_EQ(file[80 + o], song->order_table[o]) << "order " << o;
   song_free(song);
   std::remove(path.c_str());

@@ -138,7 +138,10 @@ TEST(CommandLine, SoundtrackToAPipeAndStoppedBySigterm) {
   std::remove(piped.c_str());
 
   const std::string stopped = temp_path("stopped") + ".wav";
-  o = run_shell("'" INVITE_BINARY "' --wav '" + stopped + "' 2>&1 & sleep 0.2; kill $!; wait $!");
+  // The whole soundtrack renders in well under a second: the signal goes as
+  // soon as the file exists.
+  o = run_shell("'" INVITE_BINARY "' --wav '" + stopped + "' 2>&1 & until [ -e '" + stopped +
+                "' ]; do sleep 0.001; done; kill $!; wait $!");
   EXPECT_EQ(o.status, 1) << o.output;
   EXPECT_EQ(o.output, "invite: " + stopped + ": stopped by a quit request; nothing was kept\n");
   struct stat st;
