@@ -1,4 +1,4 @@
-// The command line. Without arguments the show runs exactly as designed: it
+// The command line. Without arguments the show runs as it always does: it
 // asks its question, plays, and waits for a key at the end.
 #pragma once
 #include <cstdio>
