@@ -4,7 +4,9 @@
 #include "music/music.h"
 #include "music/music_init.h"
 #include "platform/console.h"
+#include "platform/host_process.h"
 #include "runtime/clock.h"
+#include "runtime/quit.h"
 #include "runtime/version.h"
 #include "runtime/window.h"
 #include "show/capture.h"
@@ -57,6 +59,7 @@ int run_capture_mode(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host_process_start(request_quit);
   Options options;
   if (int status = parse_options(argc, argv, &options, stderr)) return status;
   if (options.mode == RunMode::help) {
