@@ -110,5 +110,6 @@ live_status=$?
 check "the live show opens, plays and ends on Escape (status $live_status)" $?
 [ $live_status -eq 0 ] || cat live.txt >&2
 
-echo "Windows stage: $passed of $((passed + failed)) Windows checks passed"
+cases=$(grep -o 'tests failed out of [0-9]*' "$work/ctest.log" | grep -o '[0-9]*$' || echo 0)
+echo "Windows stage: $passed of $((passed + failed)) Windows checks passed (the first of them: $cases unit test cases under wine)"
 [ $failed -eq 0 ]
