@@ -8,9 +8,8 @@
 // The texts drawn with the show's font are written in lower case. Its
 // lower-case letters already look like small capitals; its capitals are the
 // letter cut out of a filled cell, which at most sizes and over most pictures
-// reads as a solid block, not a letter. A capital is kept only in the words of
-// kEmphasisWords, where it reads. The window title is drawn by the system and
-// is written as usual.
+// reads as a solid block, not a letter, so none of them uses a capital. The
+// window title is drawn by the system and is written as usual.
 #pragma once
 #include <cstddef>
 
@@ -49,26 +48,12 @@ inline constexpr const char* kRegister = "register yourself online at";
 // The greetings line: an opening phrase, the greeted groups, and a closing
 // phrase naming the community.
 inline constexpr const char* kGreetings =
-    "Greetings to mirefox, quiet cogs, tinfoil beat, kobold twelve, low orbit club, "
+    "greetings to mirefox, quiet cogs, tinfoil beat, kobold twelve, low orbit club, "
     "saltmarsh ink, glimmerhaus, paper lanterns and brassmoth. love to the demo scene :)";
 
 // The last two pieces of the slogan scene are the event name's halves.
 inline constexpr const char* kEventNameFirstHalf = "qua";
 inline constexpr const char* kEventNameSecondHalf = "rix";
-
-// The words drawn with a capital on purpose, each with the smallest scale (a
-// cell is 8 x scale pixels) at which a text shows it. A capital reads only in
-// large cells over a plain background; everywhere else the words are in
-// lower case.
-struct EmphasisWord {
-  const char* word;  // as it stands between spaces in a text
-  float min_scale;
-};
-inline constexpr EmphasisWord kEmphasisWords[] = {
-    // The greetings' initial: 192-pixel cells over the sky, a pale block with
-    // the G stencilled into it, opening the long scrolling line.
-    {"Greetings", 24},
-};
 
 static_assert(length(kEventName) == 6);
 static_assert(length(kEventNameAndYear) == 11);

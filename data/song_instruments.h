@@ -8,17 +8,20 @@
 //     module;
 //   - Synthesised: stored as zero bytes; the player's sample synthesis fills
 //     them in while the module loads (instruments 25..31, by index);
-//   - None: the instrument has no sample at all (instrument 24).
+//   - None: the instrument has no sample at all (none of the song's does).
 // Pitch: every pitched body is tuned so that a note sounds at its concert
-// pitch (A-4 = 440 Hz); `pitch_hz` is the fundamental of the body played at
-// its own rate. Unpitched bodies use 261.63 (C-4 plays them at their own rate).
+// pitch (A-4 = 440 Hz, within 3 cents: the finetune lies on the grid of
+// sixteenths of a semitone that every player reads); `pitch_hz` is the
+// fundamental of the body played at its own rate. Unpitched bodies use
+// 261.63 (C-4 plays them at their own rate).
 // Envelopes are in ticks (one tick = 787 frames at 140 BPM, about 17.8 ms) and
 // levels 0..64; `sustain` is the point index held until key-off, -1 for none.
 // Every envelope of a body that does not loop reaches 0 before the body ends
 // at the lowest note the score plays it at (the kick plays at C-3, 250 ms),
 // so no voice stops with a step. The bass body's attack sounds 110 Hz, its
 // ping-pong sustain 108.9 Hz (44100 / 405): it is tuned between the two, 9
-// cents from each; its sustain point is early, so a key-off gates it at once.
+// cents from each; its sustain point is early, so a key-off gates it at once,
+// and so is the sub's, which the drops gate on every kick under the bass.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -39,6 +42,7 @@ enum class Formula : uint8_t {
   Choir,         // "aah" formants over three detuned voices
   Strings,       // soft saw ensemble
   KickPunch,     // falling sine with a click, for the big hits
+  BigKick,       // short click, pitch falling to 50 Hz: the drops' kick
   Snare,         // tuned body and bright noise
   Clap,          // three noise bursts and a tail
   HatClosed,     // metallic squares and noise, short
@@ -92,7 +96,7 @@ constexpr std::array<SongInstrument, 31> kSongInstruments = {{
   { 5,  "stabm",      BodySource::Formula,     Formula::StabMinor,   0,     BodyLoop::None,      0, 0,            220.0,     22050.0, 40, 128, 2, {{0, 64}, {20, 64}},                                                -1 },
   { 6,  "stabM",      BodySource::Formula,     Formula::StabMajor,   0,     BodyLoop::None,      0, 0,            220.0,     22050.0, 40, 128, 2, {{0, 64}, {20, 64}},                                                -1 },
   { 7,  "organ",      BodySource::Formula,     Formula::Organ,       0,     BodyLoop::None,      0, 0,            220.5,     44100.0, 30, 128, 4, {{0, 0}, {2, 64}, {10, 52}, {20, 0}},                               2 },
-  { 8,  "sub",        BodySource::Formula,     Formula::SubSine,     0,     BodyLoop::None,      0, 0,            110.25,    44100.0, 28, 128, 4, {{0, 64}, {10, 60}, {40, 52}, {50, 0}},                             2 },
+  { 8,  "sub",        BodySource::Formula,     Formula::SubSine,     0,     BodyLoop::None,      0, 0,            110.25,    44100.0, 28, 128, 3, {{0, 64}, {3, 60}, {6, 0}},                                         1 },
   { 9,  "sawbass",    BodySource::Formula,     Formula::SawBass,     0,     BodyLoop::None,      0, 0,            110.25,    44100.0, 36, 128, 4, {{0, 64}, {6, 44}, {30, 34}, {36, 0}},                              2 },
   { 10, "choir",      BodySource::Formula,     Formula::Choir,       0,     BodyLoop::None,      0, 0,            220.0,     22050.0, 36, 128, 4, {{0, 0}, {30, 64}, {60, 56}, {120, 0}},                             2 },
   { 11, "strings",    BodySource::Formula,     Formula::Strings,     0,     BodyLoop::None,      0, 0,            220.0,     22050.0, 34, 128, 4, {{0, 0}, {24, 64}, {48, 56}, {100, 0}},                             2 },
@@ -108,7 +112,7 @@ constexpr std::array<SongInstrument, 31> kSongInstruments = {{
   { 21, "rim",        BodySource::Formula,     Formula::Rim,         0,     BodyLoop::None,      0, 0,            kUnpitched, 44100.0, 30, 80,  2, {{0, 64}, {3, 64}},                                                -1 },
   { 22, "riser",      BodySource::Formula,     Formula::Riser,       0,     BodyLoop::None,      0, 0,            kUnpitched, 22050.0, 30, 128, 2, {{0, 64}, {96, 64}},                                               -1 },
   { 23, "impact",     BodySource::Formula,     Formula::Impact,      0,     BodyLoop::None,      0, 0,            kUnpitched, 22050.0, 48, 128, 2, {{0, 64}, {60, 64}},                                               -1 },
-  { 24, "-",          BodySource::None,        Formula::None,        0,     BodyLoop::None,      0, 0,            kUnpitched, 44100.0, 0,  128, 0, {},                                                               -1 },
+  { 24, "bigkick",    BodySource::Formula,     Formula::BigKick,     0,     BodyLoop::None,      0, 0,            kUnpitched, 44100.0, 60, 128, 2, {{0, 64}, {40, 64}},                                               -1 },
   // The player's synthesis fills these (lengths and loops as it expects them).
   { 25, "zap",        BodySource::Synthesised, Formula::None,        5512,  BodyLoop::None,      0, 5512,         kUnpitched, 44100.0, 40, 128, 3, {{0, 64}, {1, 48}, {2, 0}},                                       -1 },
   { 26, "tick",       BodySource::Synthesised, Formula::None,        2756,  BodyLoop::None,      0, 2756,         kUnpitched, 44100.0, 36, 140, 2, {{0, 64}, {4, 64}},                                                -1 },

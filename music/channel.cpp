@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "music/mixer.h"
-#include "music/player.h"
 
 const Instrument empty_instrument = {};
 
@@ -190,7 +189,7 @@ void channel_commit(Channel* ch, const Sample* sample, const Song* song) {
   if (flags & kUpdateFrequency) {
     int64_t f = period_frequency(ch->period, ch->period_offset, (song->flags & kSongLinearTable) != 0);
     if (f < kLowestFrequency) f = kLowestFrequency;
-    const int64_t rate = player_output_rate();
+    const int64_t rate = mixer_output_rate();
     v->step_integer = static_cast<uint32_t>(f / rate);
     v->step_fraction = static_cast<uint32_t>(((f % rate) << 32) / rate);
   }

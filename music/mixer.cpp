@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "music/song.h"
 
@@ -20,6 +23,7 @@ struct MixerState {
   Voice voices[kVoiceCount];
   int ramp_length;
   float ramp_reciprocal;
+  int rate = kOutputRate;
 };
 
 MixerState mixer;
@@ -27,87 +31,170 @@ MixerState mixer;
 // 32.32 positions travel as one signed 64-bit number inside the mixer.
 int64_t join(int32_t integer, uint32_t fraction) { return int64_t{integer} * kOne + fraction; }
 
-// The interpolated sample value at a 32.32 position, scaled by 2^31: with the
-// fraction f taken to 31 bits (F = f x 2^31), s[i] + f x (s[i + 1] - s[i]) is
-// (s[i] x 2^31 + F x (s[i + 1] - s[i])) / 2^31, whose numerator stays below
-// 2^48. The double interpolation is therefore exact, and this integer form
-// gives the same value. s[i + 1] may be the guard value at the loop end.
-inline int64_t scaled_value_at(const int16_t* body, int64_t pos) {
-  int32_t i = static_cast<int32_t>(pos >> 32);
-  int64_t f = static_cast<uint32_t>(pos) >> 1;
-  int64_t a = body[i];
-  return a * (int64_t{1} << 31) + f * (body[i + 1] - a);
+// Positions in a stretch of frames. A frame's move clears the lowest fraction
+// bit and adds the step; the interpolation reads the fraction to 31 bits. So a
+// stretch runs on q = pos >> 1 (the integer part above bit 31, the fraction
+// below) with the half step h = step >> 1: frame k sits at q + k x h, and
+// after n >= 1 frames pos = 2 x q_n + (step & 1). Neither form needs the
+// other's lowest bit, and the frames become independent of each other.
+struct Stretch {
+  int64_t q, h;
+};
+
+Stretch stretch_from(int64_t pos, int64_t step) { return {pos >> 1, step >> 1}; }
+
+// The position after n frames of a stretch that started at `pos`.
+int64_t stretch_end(int64_t pos, int64_t step, int64_t q_end, int n) {
+  return n < 1 ? pos : 2 * q_end + (step & 1);
+}
+
+// The interpolated sample value at q, scaled by 2^31: with the 31-bit
+// fraction F, s[i] + F / 2^31 x (s[i + 1] - s[i]) is (s[i] x 2^31 + F x
+// (s[i + 1] - s[i])) / 2^31, whose numerator stays below 2^48. The double
+// interpolation is therefore exact, and this integer form gives the same
+// value. s[i + 1] may be the guard value at the loop end.
+inline int64_t scaled_value_at(const int16_t* body, int64_t q) {
+  const int16_t* p = body + (q >> 31);
+  int64_t f = q & 0x7FFFFFFF;
+  int64_t a = p[0];
+  return a * (int64_t{1} << 31) + f * (p[1] - a);
 }
 
 double prescaled(float gain) { return static_cast<double>(gain) * kFractionScale; }
 
-// One frame's move: the lowest fraction bit is cleared before every step.
-inline int64_t next_position(int64_t pos, int64_t step) { return (pos & ~int64_t{1}) + step; }
-
-// The left and right gains of a stretch, pre-scaled by 2^-31 (exactly), so
-// that x x g = scaled x g'.
-struct Gains {
 #if defined(__SSE2__)
-  __m128d lr;
-  Gains(float gl, float gr) : lr(_mm_set_pd(prescaled(gr), prescaled(gl))) {}
-#else
-  double l, r;
-  Gains(float gl, float gr) : l(prescaled(gl)), r(prescaled(gr)) {}
-#endif
-};
-
-// out += x x g for both sides, each sum in double and stored as a float.
-inline void add(float* out, int64_t scaled, const Gains& g) {
-#if defined(__SSE2__)
-  // Both sides at once; the same IEEE steps as the scalar form below.
-  __m128d x = _mm_set1_pd(static_cast<double>(scaled));
-  __m128d o = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(out))));
-  o = _mm_add_pd(o, _mm_mul_pd(x, g.lr));
-  _mm_store_sd(reinterpret_cast<double*>(out), _mm_castps_pd(_mm_cvtpd_ps(o)));
-#else
-  double x = static_cast<double>(scaled);
-  out[0] = static_cast<float>(out[0] + x * g.l);
-  out[1] = static_cast<float>(out[1] + x * g.r);
-#endif
+// out[0..3] += the two frames' values x (left, right) gains, each sum in
+// double and stored as a float: the scalar form's IEEE steps, two frames at once.
+inline void add_pair(float* out, int64_t x0, int64_t x1, __m128d g) {
+  const __m128d x = _mm_set_pd(static_cast<double>(x1), static_cast<double>(x0));
+  const __m128 o = _mm_loadu_ps(out);
+  __m128d lo = _mm_cvtps_pd(o), hi = _mm_cvtps_pd(_mm_movehl_ps(o, o));
+  lo = _mm_add_pd(lo, _mm_mul_pd(_mm_unpacklo_pd(x, x), g));
+  hi = _mm_add_pd(hi, _mm_mul_pd(_mm_unpackhi_pd(x, x), g));
+  _mm_storeu_ps(out, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)));
 }
 
-// Frames at fixed gains, two at a time with the targets; a leftover single
-// frame uses the current gains (equal to the targets once a ramp is over).
+inline void add_one(float* out, int64_t x0, __m128d g) {
+  const __m128d x = _mm_set1_pd(static_cast<double>(x0));
+  __m128d o = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(out))));
+  o = _mm_add_pd(o, _mm_mul_pd(x, g));
+  _mm_store_sd(reinterpret_cast<double*>(out), _mm_castps_pd(_mm_cvtpd_ps(o)));
+}
+
+__m128d gains(float gl, float gr) { return _mm_set_pd(prescaled(gr), prescaled(gl)); }
+#else
+struct GainPair {
+  double l, r;
+};
+
+inline void add_one(float* out, int64_t x0, GainPair g) {
+  double x = static_cast<double>(x0);
+  out[0] = static_cast<float>(out[0] + x * g.l);
+  out[1] = static_cast<float>(out[1] + x * g.r);
+}
+
+inline void add_pair(float* out, int64_t x0, int64_t x1, GainPair g) {
+  add_one(out, x0, g);
+  add_one(out + 2, x1, g);
+}
+
+GainPair gains(float gl, float gr) { return {prescaled(gl), prescaled(gr)}; }
+#endif
+
+// Frame pairs at fixed gains: 2 x pairs frames from q on, at the stretch's
+// half step h. Returns q after them. One form per instruction set, chosen
+// once; they give the same bits.
+using PairLoop = int64_t (*)(const int16_t* body, int64_t q, int64_t h, float* out, int pairs, float gl, float gr);
+
+int64_t pairs_portable(const int16_t* body, int64_t q, int64_t h, float* out, int pairs, float gl, float gr) {
+  const auto g = gains(gl, gr);
+  int k = 0;
+  for (; k + 2 <= pairs; k += 2, out += 8, q += 4 * h) {
+    add_pair(out, scaled_value_at(body, q), scaled_value_at(body, q + h), g);
+    add_pair(out + 4, scaled_value_at(body, q + 2 * h), scaled_value_at(body, q + 3 * h), g);
+  }
+  if (k < pairs) {
+    add_pair(out, scaled_value_at(body, q), scaled_value_at(body, q + h), g);
+    q += 2 * h;
+  }
+  return q;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// s[i] and s[i + 1] as one 32-bit value, s[i] in the low half.
+inline int load_pair(const int16_t* body, int64_t q) {
+  int v;
+  std::memcpy(&v, body + (q >> 31), sizeof v);
+  return v;
+}
+
+// Four frames at a time in 256-bit registers: both sample values of a frame
+// in one 32-bit load, the interpolation in double, where it is exact (every
+// term stays below 2^48, so it equals the integer form), then the same
+// rounded multiply, add and conversion to float per side as the portable form.
+__attribute__((target("avx2"))) int64_t pairs_wide(const int16_t* body, int64_t q, int64_t h, float* out, int pairs,
+                                                   float gl, float gr) {
+  const __m256d g = _mm256_set_pd(prescaled(gr), prescaled(gl), prescaled(gr), prescaled(gl));
+  const __m256d scale = _mm256_set1_pd(2147483648.0);
+  int k = 0;
+  for (; k + 2 <= pairs; k += 2, out += 8, q += 4 * h) {
+    const int64_t q1 = q + h, q2 = q + 2 * h, q3 = q + 3 * h;
+    const __m128i both = _mm_setr_epi32(load_pair(body, q), load_pair(body, q1), load_pair(body, q2), load_pair(body, q3));
+    const __m128i f = _mm_setr_epi32(static_cast<int>(q & 0x7FFFFFFF), static_cast<int>(q1 & 0x7FFFFFFF),
+                                     static_cast<int>(q2 & 0x7FFFFFFF), static_cast<int>(q3 & 0x7FFFFFFF));
+    const __m128i a = _mm_srai_epi32(_mm_slli_epi32(both, 16), 16);
+    const __m128i d = _mm_sub_epi32(_mm_srai_epi32(both, 16), a);
+    const __m256d x = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(a), scale),
+                                    _mm256_mul_pd(_mm256_cvtepi32_pd(f), _mm256_cvtepi32_pd(d)));
+    const __m256 o = _mm256_loadu_ps(out);
+    __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(o));
+    __m256d hi = _mm256_cvtps_pd(_mm256_extractf128_ps(o, 1));
+    lo = _mm256_add_pd(lo, _mm256_mul_pd(_mm256_permute4x64_pd(x, 0x50), g));
+    hi = _mm256_add_pd(hi, _mm256_mul_pd(_mm256_permute4x64_pd(x, 0xFA), g));
+    _mm256_storeu_ps(out, _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo)));
+  }
+  if (k < pairs) q = pairs_portable(body, q, h, out, 1, gl, gr);
+  return q;
+}
+
+bool wide_loop_available() { return __builtin_cpu_supports("avx2"); }
+#else
+bool wide_loop_available() { return false; }
+const PairLoop pairs_wide = pairs_portable;
+#endif
+
+PairLoop pair_loop = wide_loop_available() ? pairs_wide : pairs_portable;
+
+// Frames at fixed gains with the targets; a leftover single frame uses the
+// current gains (equal to the targets once a ramp is over). The loop end is
+// at least n frames away, so nothing is tested per frame.
 void mix_steady(const int16_t* body, int64_t& pos, int64_t step, float* out, int n, float gl, float gr,
                 float last_gl, float last_gr) {
-  const Gains g(gl, gr);
-  int pairs = n >> 1;
-  for (int k = 0; k < pairs; ++k, out += 4) {
-    int64_t p1 = next_position(pos, step);
-    add(out, scaled_value_at(body, pos), g);
-    add(out + 2, scaled_value_at(body, p1), g);
-    pos = next_position(p1, step);
-  }
+  const Stretch s = stretch_from(pos, step);
+  int64_t q = pair_loop(body, s.q, s.h, out, n >> 1, gl, gr);
   if (n & 1) {
-    add(out, scaled_value_at(body, pos), Gains(last_gl, last_gr));
-    pos = next_position(pos, step);
+    add_one(out + 2 * (n - 1), scaled_value_at(body, q), gains(last_gl, last_gr));
+    q += s.h;
   }
+  pos = stretch_end(pos, step, q, n);
 }
 
 // Frames along a ramp: each frame is mixed at the gains, then they move on.
 void mix_ramp(const int16_t* body, int64_t& pos, int64_t step, float* out, int n, float& gl, float& gr,
               float sl, float sr) {
-  for (int k = 0; k < n; ++k, out += 2) {
-    add(out, scaled_value_at(body, pos), Gains(gl, gr));
-    pos = next_position(pos, step);
+  Stretch s = stretch_from(pos, step);
+  int64_t q = s.q;
+  for (int k = 0; k < n; ++k, out += 2, q += s.h) {
+    add_one(out, scaled_value_at(body, q), gains(gl, gr));
     gl += sl;
     gr += sr;
   }
+  pos = stretch_end(pos, step, q, n);
 }
 
-// Where n frames of next_position leave a voice, without visiting them: the
-// first step clears the lowest bit, and with an odd step every later one
-// clears a bit that the step before set.
+// Where n frames leave a voice, without visiting them.
 int64_t skip_frames(int64_t pos, int64_t step, int n) {
-  if (n < 1) return pos;
-  int64_t moved = (pos & ~int64_t{1}) + step * n;
-  if (step & 1) moved -= n - 1;
-  return moved;
+  return stretch_end(pos, step, stretch_from(pos, step).q + int64_t{n} * (step >> 1), n);
 }
 
 // Reflects a position into [start, end] with the period of two loop lengths;
@@ -266,12 +353,21 @@ Voice* mixer_voices() { return mixer.voices; }
 void mixer_reset(int rate) {
   std::memset(mixer.voices, 0, sizeof mixer.voices);
   for (int i = 0; i < kVoiceCount; ++i) mixer.voices[i].index = i;
+  mixer.rate = rate;
   int length = rate * kRampFramesAt44100 / 44100;
   mixer.ramp_length = length < 1 ? 1 : length;
   mixer.ramp_reciprocal = 1.0f / static_cast<float>(mixer.ramp_length);
 }
 
 int mixer_ramp_length() { return mixer.ramp_length; }
+
+int mixer_output_rate() { return mixer.rate; }
+
+bool mixer_use_wide_loop(bool wide) {
+  const bool on = wide && wide_loop_available();
+  pair_loop = on ? pairs_wide : pairs_portable;
+  return on;
+}
 
 void mix_voices(float* out, int frames) {
   if (frames < 1) return;

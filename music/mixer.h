@@ -10,12 +10,16 @@
 // Voice n and voice n + 32 form the pair that channel n alternates between.
 // The mixer only reads the fields the replayer sets (volume, panning, start
 // offset, sample, targets, step) and keeps position, direction and ramp state.
+// The mixer owns the output rate: the channels step their voices and the
+// replayer cuts its ticks at the rate of the last mixer_reset.
+//
 // It never allocates, locks or prints.
 #pragma once
 #include <cstdint>
 
 struct Sample;
 
+constexpr int kOutputRate = 44100;  // the rate before any mixer_reset, and the show's
 constexpr int kVoiceCount = 64;
 constexpr int kVoiceTwinOffset = 32;
 
@@ -43,10 +47,17 @@ struct Voice {
 // The 64 voice slots.
 Voice* mixer_voices();
 
-// Clears every voice, numbers them, and fixes the ramp length for `rate`:
-// rate x 128 / 44100 frames (128 at 44100 Hz), at least 1.
+// Clears every voice, numbers them, makes `rate` the output rate and fixes
+// the ramp length for it: rate x 128 / 44100 frames (128 at 44100 Hz), at least 1.
 void mixer_reset(int rate);
 int mixer_ramp_length();
+// Output frames per second: that of the last mixer_reset (44100 before one).
+int mixer_output_rate();
+
+// Picks the voice loop: the 256-bit one where the processor has it (the
+// default), or the portable one. Both give the same bits; tests compare them.
+// Returns whether the 256-bit loop is now in use.
+bool mixer_use_wide_loop(bool wide);
 
 // Adds every voice with a sample, in slot order, into `frames` interleaved
 // stereo frames at `out`. Does nothing when frames < 1.

@@ -10,10 +10,12 @@
 #include "music/synth.h"
 #include "music/wav_render.h"
 #include "music/xm_export.h"
+#include "music/xm_loader.h"
 #include "platform/sdl_audio.h"
 #include "platform/virtual_audio.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
+#include "runtime/song_position.h"
 
 namespace {
 
@@ -130,7 +132,7 @@ int music_init_from_image(const unsigned char* image, SampleSynthCallback synth)
     return 0;
   }
   // The show's own song keeps the arithmetic it was written for; other modules get the full effect set.
-  music.song->designed_subset = music.module_file ? 0 : 1;
+  music.song->embedded_effects = music.module_file ? 0 : 1;
   return 1;
 }
 
@@ -162,17 +164,17 @@ int music_has_ended() { return music.song && player_loops(music.song) > 0 ? 1 : 
 int song_position() {
   if (!music.song) {
     constexpr double kSecondsPerRow = 6.0 * 787.0 / 44100.0;
+    constexpr int kRowsPerOrder = 64;  // as the show's own song has them
     double rows = music.clock_only ? now_seconds() / kSecondsPerRow : 0.0;
-    return rows > 0 && rows < 1e9 ? static_cast<int>(rows) : 0;  // 0 before the clock is set up
+    const int played = rows > 0 && rows < 1e9 ? static_cast<int>(rows) : 0;  // 0 before the clock is set up
+    return song_position_make(played / kRowsPerOrder, played % kRowsPerOrder);
   }
-  int row = player_row(music.song);
-  int order = player_order(music.song);
-  return row + order * 64;
+  return song_position_make(player_order(music.song), player_row(music.song));
 }
 
 int music_shutdown() {
   music.clock_only = false;
-  player_stop(music.song);
+  player_stop(music.song);  // before the Song goes: the output thread plays it
   song_free(music.song);
   music.song = nullptr;
   player_close_output();

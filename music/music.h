@@ -51,7 +51,7 @@ void music_use_sound_device();
 // They print their own one-line errors and return the exit status.
 //
 // The soundtrack as a 44.1 kHz 16-bit stereo WAV, from order 0 row 0 up to
-// the block that reaches end_position (order x 64 + row; -1: the show's end),
+// the block that reaches end_position (a SongPosition; -1: the show's end),
 // or to the module's end when that comes first (wav_render).
 int music_render_wav_from_image(const unsigned char* image, const char* path, int end_position);
 // The loaded module as a standard XM file, synthesised bodies included. With

@@ -8,7 +8,7 @@
 int music_init();
 
 // `invite --wav FILE [--to ORDER:ROW]`: renders the soundtrack to FILE up to
-// end_position (order x 64 + row; -1: no bound) or the module's end,
+// end_position (a SongPosition; -1: no bound) or the module's end,
 // whichever comes first. Needs no window and no sound device. Returns the
 // exit status.
 int music_render_wav(const char* path, int end_position);

@@ -17,10 +17,11 @@
 #pragma once
 #include <cstdint>
 
+#include "music/mixer.h"  // kOutputRate
+
 struct AudioDevice;
 struct Song;
 
-constexpr int kOutputRate = 44100;
 constexpr int kRingBlocks = 100;
 
 // Order, row and rendered time (ms) of one block, as of its end, and how often

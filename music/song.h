@@ -1,27 +1,10 @@
-// Song: an Extended Module (XM) turned into flat tables, with the playback
-// state of the one song that plays.
-//
-// The loader reads the format's patterns, instruments and samples through the
-// module stream, expands packed pattern data into five-field cells and turns
-// every sample body into 16-bit values with a guard value behind the loop end,
-// so that the mixer may always read one value past its position. Every body is
-// first offered to a SampleSynthCallback, so bodies can be made by code
-// instead of stored.
-//
-// The loader is safe on any bytes, and as forgiving as the players people
-// use: every read is checked, and a module cut short loads as far as it goes
-// (patterns not there play empty, sample data not there is silence). Header
-// and pattern header sizes are followed; counts beyond what can play (orders
-// past 256, patterns past 256, instruments past 128, samples past 16 in an
-// instrument, rows past 256) are cut, a pattern of 0 rows has 64, and the
-// header's tempo and speed are clamped to BPM 32..255 and speed 1..31. Only a
-// wrong ID text, a file shorter than its header promises (the fixed fields,
-// the orders and 4 bytes for each pattern and instrument) and a channel count
-// outside 1..32 are refused, with a one-line reason (song_load_error).
+// Song: an Extended Module (XM) as flat tables (patterns of five-field
+// cells, instruments with their envelopes and keymaps, 16-bit sample bodies
+// with a guard value behind the loop end), with the playback state of the one
+// song that plays. The loader (xm_loader.h) fills it; the replayer plays it.
 #pragma once
 #include <cstdint>
 
-struct StreamHandle;
 struct Song;
 
 constexpr int kMaxChannels = 32;
@@ -119,11 +102,10 @@ struct Song {
   // position since playback started, and whether such a wrap is pending.
   int loops;
   int wrap_pending;
-  // 1: play the effects the way the show's own song was written for (the
-  // designed subset, each with its original arithmetic); set for the embedded
-  // song only. 0, every other module: the full effect set as the tracker the
-  // format comes from plays it.
-  uint8_t designed_subset;
+  // 1: play the embedded song's effect set (the effects it was written with,
+  // each with its own arithmetic; embedded_effects.h); set for the embedded
+  // song only. 0, every other module: the whole XM effect set (xm_effects.h).
+  uint8_t embedded_effects;
   // How the pending next order and row were set on the row just read:
   // kJumpNone (the row after), kJumpPosition (B and/or D) or kJumpLoop (E6).
   uint8_t jump_kind;
@@ -141,13 +123,11 @@ constexpr uint16_t kSongLinearTable = 1;
 // field 0, so a voice started on it stops at once.
 extern Sample empty_sample;
 
-// Opens the stream `name`, parses it, closes the stream. Null when the stream
-// cannot be opened or the data is rejected (nothing stays allocated then).
-Song* song_load(const char* name, SampleSynthCallback synth);
-// Fills a zeroed Song from an open stream; false on rejection.
-bool song_parse(Song* song, StreamHandle* handle);
-// False for null; otherwise stops playback and releases everything, true.
+// Values before body[0] that are allocated and zero: a forward loop that
+// starts at 0 may be entered a few 2^-32 short of its end, at position -1.
+constexpr int kBodyFrontPad = 8;
+
+// False for null; otherwise releases everything, true. It stops nothing: a
+// Song that plays is stopped first (player_stop).
 bool song_free(Song* song);
-// Why the last song_load or song_parse failed, as a short phrase ("" after success).
-const char* song_load_error();
 

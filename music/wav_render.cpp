@@ -11,10 +11,15 @@
 #include "music/player.h"
 #include "music/replayer.h"
 #include "music/song.h"
+#include "runtime/song_position.h"
 
 namespace {
 
 constexpr int kHeaderBytes = 44;
+constexpr size_t kWriteBuffer = size_t{1} << 20;
+
+// The file's stdio buffer; a render closes its file before it returns.
+char write_buffer[kWriteBuffer];
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFu - 36;  // what the RIFF sizes can count
 
 void put16(unsigned char*& p, uint32_t v) {
@@ -56,9 +61,7 @@ void remove_partial(const char* path) {
 }
 
 bool reached(const PositionRecord& r, int end_position) {
-  if (end_position < 0) return false;
-  int order = end_position >> 6, row = end_position & 63;
-  return r.order > order || (r.order == order && r.row >= row);
+  return end_position >= 0 && song_position_make(r.order, r.row) >= end_position;
 }
 
 // The bytes the render will write, found before anything is written: the
@@ -106,6 +109,9 @@ int wav_render(Song* song, const char* path, int end_position) {
     std::fprintf(stderr, "%s: %s\n", path, why);
     return 1;
   };
+  // Blocks are a few KB: gathered into large writes, the file costs a
+  // system call per megabyte instead of one per block.
+  std::setvbuf(file, write_buffer, _IOFBF, sizeof write_buffer);
   unsigned char header[kHeaderBytes] = {};
   if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return fail(std::strerror(errno));
   if (!player_start_without_thread(song)) return fail("the song cannot be played");
@@ -156,7 +162,8 @@ int wav_render(Song* song, const char* path, int end_position) {
     return 1;
   }
   if (module_ended && end_position >= 0)
-    std::fprintf(stderr, "%s: the module ended at %d:%02d, before %d:%02d\n", path, last.order, last.row,
-                 end_position >> 6, end_position & 63);
+    std::fprintf(stderr, "%s: the module ended at %s, before %s\n", path,
+                 song_position_text(song_position_make(last.order, last.row)).text,
+                 song_position_text(end_position).text);
   return 0;
 }

@@ -6,7 +6,7 @@ struct Song;
 
 // Renders `song` (its output already opened) from order 0, row 0 into a
 // 16-bit stereo WAV at the output rate, block by block, up to and including
-// the first block whose record reaches `end_position` (order x 64 + row; -1
+// the first block whose record reaches `end_position` (a SongPosition; -1
 // for none) or in which the module ends (it passes its last order or jumps
 // back to a position it has played); a module that ends before
 // `end_position` is told in one line. Returns the exit status: 0, or 1 after

@@ -1,5 +1,6 @@
 #include "platform/child_process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,14 @@
 
 extern char** environ;
 
+namespace {
+
+// The pipe to the child: a video encoder reads a 1.2 MB frame at a time,
+// and with the default 64 KB it waits on the pipe about half of its time.
+constexpr int kPipeBytes = 1 << 20;
+
+}  // namespace
+
 bool child_start(ChildProcess* child, const char* const* argv, char* error, size_t error_size) {
   // A child that stops reading must show up as a failed write, not end this
   // process with SIGPIPE.
@@ -20,6 +29,8 @@ bool child_start(ChildProcess* child, const char* const* argv, char* error, size
     std::snprintf(error, error_size, "cannot make a pipe: %s", std::strerror(errno));
     return false;
   }
+  // Where the system allows less, the pipe keeps the size it has.
+  fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);

@@ -21,15 +21,11 @@
 namespace {
 
 constexpr size_t kFrameBytes = size_t{kCaptureWidth} * kCaptureHeight * 4;
-// Fast compression: the frames are large and many; level 1 keeps the writer
-// ahead of the show on two cores.
-constexpr int kPngLevel = 1;
-
 enum class Kind { png_directory, mp4, mkv };
 
 // PNG workers for a machine of `cores` processors: a quarter of them, 1 to
-// 4. A 640 x 480 frame takes about 15 ms of one core at level 1, so three
-// workers keep up with more than three times the show's 60 frames a
+// 4. A 640 x 480 frame takes about 5 ms of one core (RGB, libdeflate level
+// 1), so one worker keeps up with three times the show's 60 frames a
 // second; every further worker only takes processors from the renderer,
 // whose main thread and rasterizer threads set the capture's pace. On 15
 // cores a whole-show capture with three workers took 0.80 of the time it
@@ -155,8 +151,8 @@ void png_worker(CaptureWriter* w) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%06d.png", job.first);
     std::string path = w->out + name;
-    bool written = !w->failed && png_write_rgba(path.c_str(), job.second.data(), kCaptureWidth, kCaptureHeight,
-                                                kCaptureWidth * 4, true, kPngLevel);
+    bool written = !w->failed && png_write_opaque(path.c_str(), job.second.data(), kCaptureWidth, kCaptureHeight,
+                                                  kCaptureWidth * 4, true);
     if (!written && !w->failed) w->fail("cannot write the frames into " + w->out + ": " + std::strerror(errno));
     std::lock_guard<std::mutex> guard(w->lock);
     if (written) {

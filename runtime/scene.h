@@ -3,8 +3,8 @@
 
 // Draws (part of) one frame. Called once per frame while its Scene is current,
 // on the main thread with the GL context current and the back buffer selected:
-//   order  the song's order index (SongPosition >> 6)
-//   row    the row in the playing pattern, 0..63 (SongPosition & 63)
+//   order  the song's order index (song_position_order)
+//   row    the row in the playing pattern, 0..255 (song_position_row)
 //   time   seconds since the music was first seen playing, at which this
 //          frame is meant to appear
 //   dt     time minus the previous frame's time; 0 on the first frame

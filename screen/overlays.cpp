@@ -27,7 +27,7 @@ const OverlayRule kOverlayRules[kOverlayKinds] = {
   { on_row48,       1.0f, -0.75f,  1.0f },  // kFlashRow48:    gone in 1.33 s
   { on_beat_row,    1.0f, -4.0f,   1.0f },  // kFlashBeat:     gone in 0.25 s
   { on_new_order,   0.0f,  2.0f,   0.0f },  // kFadeBlackFast: black after 0.5 s
-  { on_new_order,   0.0f,  0.25f,  0.0f },  // kFadeBlackSlow: black after 4 s
+  { on_new_order,   0.0f,  0.625f, 0.0f },  // kFadeBlackSlow: black after 1.6 s
 };
 
 // ---- drawing ------------------------------------------------------------------

@@ -16,7 +16,9 @@ enum OverlayKind {
   kFlashRow48,     // white, full on each new row 48, falls 0.75 per second
   kFlashBeat,      // white, full on each new beat row, falls 4 per second
   kFadeBlackFast,  // black, 0 at each new order, rises 2 per second
-  kFadeBlackSlow,  // black, 0 at each new order, rises 0.25 per second
+  kFadeBlackSlow,  // black, 0 at each new order, rises 0.625 per second: the
+                   // show's last 16 rows (1.7 s) reach black as the final
+                   // chord's ring-out reaches silence on row 63
   kOverlayKinds
 };
 

@@ -16,6 +16,7 @@
 #include "runtime/capture_writer.h"
 #include "runtime/clock.h"
 #include "runtime/present.h"
+#include "runtime/song_position.h"
 #include "runtime/window.h"
 #include "show/run.h"
 #include "show/show_end.h"
@@ -79,8 +80,8 @@ void show_progress(bool final_line) {
   int end = capture.options.to_position >= 0 ? capture.options.to_position : kShowEndPosition;
   double rate = wall > 0 ? capture.frame / wall : 0;
   double left = position > 0 && wall > 0 ? (end - position) * (wall / position) : 0;
-  std::fprintf(stderr, "\rcapture: %d frames written  at %d:%02d  %.1f fps  %.0f s left   ", capture.written_count,
-               position >> 6, position & 63, rate, left < 0 ? 0 : left);
+  std::fprintf(stderr, "\rcapture: %d frames written  at %s  %.1f fps  %.0f s left   ", capture.written_count,
+               song_position_text(position).text, rate, left < 0 ? 0 : left);
   if (final_line) std::fputc('\n', stderr);
 }
 
@@ -211,8 +212,8 @@ int run_capture(const CaptureOptions& options) {
     if (end == RunEnd::quit)
       std::fprintf(stderr, "invite: capture: stopped by a quit request before its first frame\n");
     else if (end == RunEnd::module_end)
-      std::fprintf(stderr, "invite: capture: the module ended at %d:%02d, before the stretch asked for\n",
-                   end_at >> 6, end_at & 63);
+      std::fprintf(stderr, "invite: capture: the module ended at %s, before the stretch asked for\n",
+                   song_position_text(end_at).text);
     else
       std::fprintf(stderr, "invite: capture: no frame of the show lies in the stretch asked for\n");
     return 1;
@@ -225,18 +226,18 @@ int run_capture(const CaptureOptions& options) {
   }
   const int first = capture.first_position, last = capture.last_position;
   if (end == RunEnd::quit) {
-    std::fprintf(stderr, "invite: capture: stopped by a quit request; the %d frames written (%d:%02d to %d:%02d) are in %s\n",
-                 capture.written_count, first >> 6, first & 63, last >> 6, last & 63, options.out);
+    std::fprintf(stderr, "invite: capture: stopped by a quit request; the %d frames written (%s to %s) are in %s\n",
+                 capture.written_count, song_position_text(first).text, song_position_text(last).text, options.out);
     return 1;
   }
   char early[96] = "";
   if (end == RunEnd::module_end) {
     const int asked = options.to_position >= 0 ? options.to_position : kShowEndPosition;
-    std::snprintf(early, sizeof early, "; the module ended at %d:%02d, before %d:%02d", end_at >> 6, end_at & 63,
-                  asked >> 6, asked & 63);
+    std::snprintf(early, sizeof early, "; the module ended at %s, before %s", song_position_text(end_at).text,
+                  song_position_text(asked).text);
   }
-  std::fprintf(stderr, "capture: %d frames (%d:%02d to %d:%02d), %.2f s of sound, in %.1f s (%.1f frames/s) -> %s%s\n",
-               capture.written_count, first >> 6, first & 63, last >> 6, last & 63,
+  std::fprintf(stderr, "capture: %d frames (%s to %s), %.2f s of sound, in %.1f s (%.1f frames/s) -> %s%s\n",
+               capture.written_count, song_position_text(first).text, song_position_text(last).text,
                static_cast<double>(capture.audio_frames) / kCaptureAudioRate, wall,
                wall > 0 ? capture.frame / wall : 0.0, options.out, early);
   return 0;

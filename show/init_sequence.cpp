@@ -13,24 +13,35 @@
 #include "scenes/town/town_world.h"
 #include "screen/multitexture.h"
 #include "screen/pattern_textures.h"
+#include "show/startup_timings.h"
 #include "text/font.h"
 #include "textures/texture_program.h"
 
 namespace {
 
-// The built-in init routines, in run order, ending with a null entry.
-const InitRoutine builtin_init_routines[] = {
-    music_init,             // the module loaded, its samples synthesised, the audio output open
-    multitexture_init,      // the multitexture entry points of the screen passes
-    texture_program_init,   // the procedural textures of the 3D scenes
-    pattern_textures_init,  // wave and stroke patterns, the screen-capture texture
-    sponge_room_init,       // the sponge picture, the room texture and their display lists
-    town_init,              // the town: walk map, walkers, cars, lights, models
-    plane_scene_init,       // the aeroplane, its jumpers and the cloud sprite
-    surface_init,           // the morphing surface
-    figure_grid_init,       // the blob grid and the dancing figure's masks
-    nullptr,
+// The built-in init routines, in run order, with the names --timings gives them.
+struct NamedRoutine {
+  InitRoutine routine;
+  const char* name;
 };
+const NamedRoutine builtin_init_routines[] = {
+    {music_init, "music"},                     // the module loaded, its samples synthesised, the audio output open
+    {multitexture_init, "multitexture"},       // the multitexture entry points of the screen passes
+    {texture_program_init, "textures"},        // the procedural textures of the 3D scenes
+    {pattern_textures_init, "patterns"},       // wave and stroke patterns, the screen-capture texture
+    {sponge_room_init, "sponge room"},         // the sponge picture, the room texture and their display lists
+    {town_init, "town"},                       // the town: walk map, walkers, cars, lights, models
+    {plane_scene_init, "aeroplane"},           // the aeroplane, its jumpers and the cloud sprite
+    {surface_init, "surface"},                 // the morphing surface
+    {figure_grid_init, "figure grid"},         // the blob grid and the dancing figure's masks
+};
+constexpr int kBuiltinCount = sizeof builtin_init_routines / sizeof builtin_init_routines[0];
+
+const char* routine_name(InitRoutine routine) {
+  for (const NamedRoutine& r : builtin_init_routines)
+    if (r.routine == routine) return r.name;
+  return "init routine";
+}
 
 struct InitProgress {
   int font_ready = 0;
@@ -67,18 +78,26 @@ InitTable* build_init_table_from(const InitRoutine* list) {
   return table;
 }
 
-InitTable* build_init_table() { return build_init_table_from(builtin_init_routines); }
+InitTable* build_init_table() {
+  InitRoutine list[kBuiltinCount + 1] = {};
+  for (int i = 0; i < kBuiltinCount; ++i) list[i] = builtin_init_routines[i].routine;
+  return build_init_table_from(list);
+}
 
 int init_step(const InitTable* table) {
   if (!progress.font_ready) {
     // A font failure counts as a failure of routine 0.
     if (!font_init()) return -1;
     progress.font_ready = 1;
+    startup_timings_mark("font");
   }
   if (progress.routines_done >= table->count) return -1;
-  if (!table->routines[progress.routines_done]()) return -1;
+  const InitRoutine routine = table->routines[progress.routines_done];
+  if (!routine()) return -1;
+  startup_timings_mark(routine_name(routine));
   progress.routines_done += 1;
   draw_loading_bar(table->count, progress.routines_done);
+  startup_timings_mark("loading bar");
   return progress.routines_done;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/host_process.h"
 #include "runtime/clock.h"
 #include "runtime/quit.h"
+#include "runtime/song_position.h"
 #include "runtime/version.h"
 #include "runtime/window.h"
 #include "show/capture.h"
@@ -14,6 +15,7 @@
 #include "show/options.h"
 #include "show/run.h"
 #include "show/show_end.h"
+#include "show/startup_timings.h"
 
 namespace {
 
@@ -35,8 +37,9 @@ int run_live(const Options& options) {
   int status = run_show(settings);
   if (run_end() == RunEnd::module_end) {
     const int at = run_last_position();  // -1: it ended within the first block
+    const SongPositionText where = song_position_text(at);
     if (at < 0) std::fputs("invite: the module ended before the show's first frame\n", stderr);
-    else std::fprintf(stderr, "invite: the module ended at %d:%02d, before the end of the show\n", at >> 6, at & 63);
+    else std::fprintf(stderr, "invite: the module ended at %s, before the end of the show\n", where.text);
   }
   clock_release();
   unregister_window_class();
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
   host_process_start(request_quit);
   Options options;
   if (int status = parse_options(argc, argv, &options, stderr)) return status;
+  if (options.timings) startup_timings_enable();
   if (options.mode == RunMode::help) {
     std::fputs(usage_text(), stdout);
     return 0;
@@ -81,7 +85,7 @@ int main(int argc, char** argv) {
     case RunMode::export_module:
       // The show's song plays on, muted, after the show's end (its order
       // table keeps its full length); the file stops where the show stops.
-      return music_export_module(options.output, kShowEndPosition / 64);
+      return music_export_module(options.output, song_position_order(kShowEndPosition));
     case RunMode::capture:
       return run_capture_mode(options);
     case RunMode::show:

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "music/music.h"
+#include "runtime/song_position.h"
 #include "show/show_end.h"
 
 namespace {
@@ -52,6 +53,7 @@ const OptionRow option_rows[] = {
     {"--fps", "N", set_fps},
     {"--from", "ORDER:ROW", [](Options* o, const char* v) { return set_position(&o->from_position, v); }},
     {"--to", "ORDER:ROW", [](Options* o, const char* v) { return set_position(&o->to_position, v); }},
+    {"--timings", nullptr, [](Options* o, const char*) { return o->timings = true, true; }},
     {"--wav", "FILE", [](Options* o, const char* v) { return set_mode(o, RunMode::wav, v); }},
     {"--export-module", "FILE", [](Options* o, const char* v) { return set_mode(o, RunMode::export_module, v); }},
     {"--export-textures", "DIR", [](Options* o, const char* v) { return set_mode(o, RunMode::export_textures, v); }},
@@ -72,6 +74,7 @@ const char* misplaced_option(const Options& o) {
   if (o.from_position >= 0 && !capture) return "--from";
   if (o.to_position >= 0 && !capture && o.mode != RunMode::wav) return "--to";
   if (o.no_sound && o.mode != RunMode::show) return "--no-sound";
+  if (o.timings && !capture && o.mode != RunMode::show) return "--timings";
   if (o.mode_switch && o.mode != RunMode::show) return "--mode-switch";
   if (o.fullscreen_answer >= 0 && o.mode != RunMode::show) return o.fullscreen_answer ? "--fullscreen" : "--windowed";
   if (o.module_path && (o.mode == RunMode::export_textures || o.mode == RunMode::help || o.mode == RunMode::version))
@@ -100,9 +103,8 @@ bool known_capture_output(const char* out) {
 // Checks of the values against each other and the show, before anything
 // runs; one line naming the problem, or nothing.
 bool value_problem(const Options& o, FILE* errors) {
-  auto at = [](int p, char* text) { return std::snprintf(text, 16, "%d:%02d", p >> 6, p & 63), text; };
-  char a[16], b[16], end[16];
-  at(kShowEndPosition, end);
+  auto at = [](SongPosition p) { return song_position_text(p); };
+  const SongPositionText end = at(kShowEndPosition);
   if (o.mode == RunMode::capture && !known_capture_output(o.output)) {
     std::fprintf(errors,
                  "invite: --capture %s: unknown kind of output; give a directory (a name without an extension, "
@@ -111,17 +113,18 @@ bool value_problem(const Options& o, FILE* errors) {
     return true;
   }
   if (o.from_position >= kShowEndPosition) {
-    std::fprintf(errors, "invite: --from %s lies at or past the show's end at %s\n", at(o.from_position, a), end);
+    std::fprintf(errors, "invite: --from %s lies at or past the show's end at %s\n", at(o.from_position).text,
+                 end.text);
     return true;
   }
   if (o.to_position > kShowEndPosition) {
-    std::fprintf(errors, "invite: --to %s lies past the show's end at %s\n", at(o.to_position, a), end);
+    std::fprintf(errors, "invite: --to %s lies past the show's end at %s\n", at(o.to_position).text, end.text);
     return true;
   }
   const int from = o.from_position < 0 ? 0 : o.from_position;
   if (o.mode == RunMode::capture && o.to_position >= 0 && o.to_position <= from) {
     std::fprintf(errors, "invite: --to %s does not come after --from %s: nothing to capture\n",
-                 at(o.to_position, a), at(from, b));
+                 at(o.to_position).text, at(from).text);
     return true;
   }
   return false;
@@ -137,6 +140,8 @@ const char* usage_text() {
          "  --no-sound               play without a sound device (nothing is heard)\n"
          "  --mode-switch            full screen switches the display to 640 x 480 even on a\n"
          "                           wide desktop (the panel may stretch the picture)\n"
+         "  --timings                print the time of each start-up stage, up to the first\n"
+         "                           frame, in one line on stderr (the show or a capture)\n"
          "  --module FILE            play the XM module FILE instead of the show's own song\n"
          "  --capture OUT            render the show to OUT: a directory of PNG frames with\n"
          "                           soundtrack.wav, or a video file ending in .mp4 or .mkv\n"
@@ -158,8 +163,8 @@ int parse_song_position(const char* text) {
   const char* row_text = end + 1;
   long row = std::strtol(row_text, &end, 10);
   if (!starts_with_digit(row_text) || *end != '\0') return -1;
-  if (order < 0 || order > 255 || row < 0 || row > 63) return -1;
-  return static_cast<int>(order * 64 + row);
+  if (order < 0 || order > 255 || row < 0 || row >= kSongPositionRows) return -1;
+  return song_position_make(static_cast<int>(order), static_cast<int>(row));
 }
 
 int parse_options(int argc, const char* const* argv, Options* options, FILE* errors) {

@@ -18,6 +18,7 @@ struct Options {
   int fullscreen_answer = -1;       // -1 ask; 0 --windowed; 1 --fullscreen
   bool no_sound = false;            // --no-sound: the show without a sound device
   bool mode_switch = false;         // --mode-switch: full screen always switches to 640 x 480
+  bool timings = false;             // --timings: one line on the start-up's stages, at the first frame
   const char* module_path = nullptr;  // --module FILE instead of the embedded song
   const char* output = nullptr;     // the file or directory of the chosen mode
   int fps = 60;                     // --fps, for --capture
@@ -32,8 +33,8 @@ struct Options {
 // --from or --to past the show's end, a --to not after --from.
 int parse_options(int argc, const char* const* argv, Options* options, FILE* errors);
 
-// "ORDER:ROW" as a SongPosition (order * 64 + row, order 0..255, row 0..63),
-// digits only; -1 when malformed.
+// "ORDER:ROW" as a SongPosition (order 0..255, row 0..255), digits only;
+// -1 when malformed.
 int parse_song_position(const char* text);
 
 // The usage text, one line per option: "  --name VALUE" from column 2 (4 for

@@ -10,8 +10,10 @@
 #include "runtime/clock.h"
 #include "runtime/pacing.h"
 #include "runtime/quit.h"
+#include "runtime/song_position.h"
 #include "runtime/window.h"
 #include "show/init_sequence.h"
+#include "show/startup_timings.h"
 #include "show/timeline.h"
 
 namespace {
@@ -54,7 +56,7 @@ void run_frame(const FrameDriver& driver, const Timeline* timeline, int* cursor,
   const double target = driver.target();
   const double dt = target - *previous_target;
   for (int i = 0; i < scene.handler_count; ++i)
-    scene.handlers[i](position_order(position), position_row(position), target, dt);
+    scene.handlers[i](song_position_order(position), song_position_row(position), target, dt);
   *previous_target = target;
   glFinish();
   pump_messages();
@@ -95,6 +97,7 @@ int run_show(const RunSettings& settings) {
     std::fputs("invite: out of memory\n", stderr);
     return ended(RunEnd::startup_failed);
   }
+  startup_timings_mark("set-up");
 
   const int fullscreen = settings.fullscreen_answer >= 0
                              ? settings.fullscreen_answer
@@ -105,6 +108,7 @@ int run_show(const RunSettings& settings) {
     return ended(RunEnd::startup_failed);
   }
   set_fullscreen(fullscreen);
+  startup_timings_mark("window and context");
 
   // Start-up: one init routine per frame, the loading bar after each.
   for (int k = 0; init_table->count > 0;) {
@@ -124,8 +128,11 @@ int run_show(const RunSettings& settings) {
       return ended(RunEnd::startup_failed);
     }
     glFlush();
-    swap_buffers();
+    // Nobody sees a hidden window's loading bar: an offline run saves the
+    // swaps (on a software rasteriser each is a copy of the whole window).
+    if (!settings.hidden_window) swap_buffers();
     pump_messages();
+    startup_timings_mark("loading bar swaps");
     if (done == init_table->count) break;
     k = done;
   }
@@ -145,6 +152,7 @@ int run_show(const RunSettings& settings) {
     destroy_gl_window();
     return ended(RunEnd::startup_failed);
   }
+  startup_timings_mark("music start");
   clock_reset_base();
   driver.start();
   double previous_target = driver.target();
@@ -154,6 +162,7 @@ int run_show(const RunSettings& settings) {
   // would wait for a position that does not come.
   int cursor = 0;
   RunEnd end = RunEnd::quit;
+  bool printed_timings = false;
   if (!quit_requested()) {
     for (;;) {
       if (timeline->scenes[cursor].handler_count == 0) {
@@ -165,6 +174,11 @@ int run_show(const RunSettings& settings) {
         break;
       }
       run_frame(driver, timeline, &cursor, &previous_target);
+      if (!printed_timings) {  // with --timings: the start-up's line
+        startup_timings_mark("first frame");
+        startup_timings_print(stderr);
+        printed_timings = true;
+      }
       if (quit_requested()) break;
       if (driver.done && driver.done()) {
         end = RunEnd::driver_done;

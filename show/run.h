@@ -48,7 +48,3 @@ RunEnd run_end();
 // The SongPosition the last frame was drawn at; -1 before the first frame.
 int run_last_position();
 
-
-// Order and row of a SongPosition, as handlers receive them.
-inline int position_order(int position) { return position >> 6; }
-inline int position_row(int position) { return position & 63; }

@@ -2,4 +2,6 @@
 // live show, a capture and the soundtrack of the show's own song stop there.
 #pragma once
 
-constexpr int kShowEndPosition = 30 * 64;
+#include "runtime/song_position.h"
+
+constexpr int kShowEndPosition = song_position_make(30, 0);

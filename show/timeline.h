@@ -1,6 +1,6 @@
 // The scene Timeline: which handlers draw each frame, keyed by the song.
 //
-// A Scene starts at a SongPosition (order * 64 + row) and lists the handlers
+// A Scene starts at a SongPosition (runtime/song_position.h) and lists the handlers
 // that together draw a frame. The Timeline is the list of Scenes in order,
 // closed by an entry without handlers whose start is where the show ends.
 #pragma once

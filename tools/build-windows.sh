@@ -4,7 +4,7 @@
 #   build-windows/invite.exe                              one self-contained program
 #   build-windows/invite-<version>-windows-x86_64.zip     it, a README and the licence
 # It installs the cross compilers and wine when they are missing, fetches
-# Debian's source packages of SDL2 and libpng (with deb-src lines added to
+# Debian's source packages of SDL2, libpng and libdeflate (with deb-src lines added to
 # apt's sources for the fetch and taken out again) and cross-builds them into
 # build-windows/deps, which later runs reuse. Extra arguments go to CMake's
 # configure step. With --tests first, GoogleTest (from /usr/src/googletest)
@@ -36,7 +36,7 @@ if [ -n "$missing" ]; then
   apt-get install -y --no-install-recommends $missing
 fi
 
-# --- SDL2 and libpng from Debian's sources -------------------------------
+# --- SDL2, libpng and libdeflate from Debian's sources -------------------------------
 fetch_sources() {
   src=$deps/src
   mkdir -p "$src"
@@ -59,7 +59,7 @@ fetch_sources() {
     sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list >/etc/apt/sources.list.d/invite-build-windows-src.list
   fi
   apt-get update -qq
-  for package in libsdl2 libpng1.6; do
+  for package in libsdl2 libpng1.6 libdeflate; do
     [ -n "$(find "$src" -maxdepth 1 -name "${package%1.6}*.dsc" -print -quit)" ] && continue
     # The newest version listed may be missing from the archive (a security
     # upload whose sources are not served yet): try each listed version.
@@ -101,13 +101,34 @@ build_dep() {  # name, source package glob or source folder, extra CMake argumen
   say "built $name into $deps"
 }
 
-if [ ! -f "$deps/sdl2.done" ] || [ ! -f "$deps/libpng.done" ]; then
-  if [ -z "$(ls "$deps"/src/libsdl2*.dsc 2>/dev/null)" ] || [ -z "$(ls "$deps"/src/libpng*.dsc 2>/dev/null)" ]; then
-    fetch_sources
-  fi
+# libdeflate (1.14) builds with its own Makefile, which names the Windows
+# archive libdeflatestatic.lib; it goes in as libdeflate.a with a pkg-config
+# file of its own.
+build_libdeflate() {
+  [ -f "$deps/libdeflate.done" ] && return 0
+  rm -rf "$deps/work/libdeflate"
+  mkdir -p "$deps/work" "$deps/lib/pkgconfig" "$deps/include"
+  dpkg-source --no-check -x "$(ls "$deps"/src/libdeflate_*.dsc | head -n 1)" "$deps/work/libdeflate" >/dev/null
+  make -C "$deps/work/libdeflate" -j"$jobs" CC=$triple-gcc-posix AR=$triple-gcc-ar-posix libdeflatestatic.lib \
+    >"$deps/libdeflate.log"
+  cp "$deps/work/libdeflate/libdeflatestatic.lib" "$deps/lib/libdeflate.a"
+  cp "$deps/work/libdeflate/libdeflate.h" "$deps/include/"
+  version=$(sed -n 's/^#define LIBDEFLATE_VERSION_STRING[^"]*"\([^"]*\)"/\1/p' "$deps/include/libdeflate.h")
+  printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\n\nName: libdeflate\nDescription: DEFLATE compression\nVersion: %s\nLibs: -L${libdir} -ldeflate\nCflags: -I${includedir}\n' \
+    "$deps" "$version" >"$deps/lib/pkgconfig/libdeflate.pc"
+  rm -rf "$deps/work/libdeflate"
+  touch "$deps/libdeflate.done"
+  say "built libdeflate into $deps"
+}
+
+if [ ! -f "$deps/sdl2.done" ] || [ ! -f "$deps/libpng.done" ] || [ ! -f "$deps/libdeflate.done" ]; then
+  for package in libsdl2 libpng libdeflate; do
+    [ -n "$(ls "$deps"/src/$package*.dsc 2>/dev/null)" ] || { fetch_sources; break; }
+  done
   build_dep sdl2 'libsdl2_*' -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_STATIC_PIC=OFF
   build_dep libpng 'libpng1.6_*' -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_LIBRARY=/usr/$triple/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$triple/include
+  build_libdeflate
 fi
 if [ $tests = ON ]; then
   build_dep googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF

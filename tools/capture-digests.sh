@@ -1,6 +1,8 @@
 #!/bin/sh
-# Captures the same stretch of the show with two builds and compares the
-# frames and the soundtrack byte for byte, by their SHA-256 digests.
+# Captures the same stretch of the show with two builds and compares them:
+# every frame by the digest of its decoded pixels (ffmpeg's framemd5 of the
+# PNG file read as RGBA, so how the file is filtered or compressed plays no
+# part) and the soundtrack byte for byte by its SHA-256.
 #
 #   tools/capture-digests.sh OLD_BINARY NEW_BINARY [capture options...]
 #   e.g. tools/capture-digests.sh build-before/invite build/invite --fps 2
@@ -28,18 +30,23 @@ digests() {  # binary dir options...
   shift 2
   rm -rf "$dir"
   "$binary" --capture "$dir" "$@" 2>"$dir.log" || { cat "$dir.log" >&2; exit 2; }
-  (cd "$dir" && sha256sum -- *.png *.wav) >"$dir.sha256"
+  (
+    cd "$dir"
+    ffmpeg -v error -nostdin -framerate 1 -i frame_%06d.png -pix_fmt rgba -f framemd5 - |
+      awk -F', *' '!/^#/ { printf "frame_%06d.png %s\n", $2, $NF }'
+    sha256sum -- *.wav | awk '{ print $2, $1 }'
+  ) >"$dir.digests" || exit 2
 }
 
 digests "$old" "$work/old" "$@"
 digests "$new" "$work/new" "$@"
-frames=$(grep -c '\.png$' "$work/old.sha256" || true)
-if cmp -s "$work/old.sha256" "$work/new.sha256"; then
-  echo "byte-identical: $frames frames and the soundtrack"
+frames=$(grep -c '\.png ' "$work/old.digests" || true)
+if cmp -s "$work/old.digests" "$work/new.digests"; then
+  echo "identical: $frames frames (their pixels) and the soundtrack (its bytes)"
   status=0
 else
   echo "DIFFERENT:"
-  diff "$work/old.sha256" "$work/new.sha256" | grep '^[<>]' | awk '{print $1, $3}' | sort -k2 -u | head -20
+  diff "$work/old.digests" "$work/new.digests" | grep '^[<>]' | awk '{print $1, $2}' | sort -k2 -u | head -20
   status=1
 fi
 [ -n "${CAPTURE_KEEP:-}" ] || rm -rf "$work"

@@ -14,4 +14,6 @@ if [ $# -eq 0 ]; then set -- build-fuzz/corpus build-fuzz/seeds; fi
 LLVM_PROFILE_FILE="$out/run.profraw" build-fuzz/tests/fuzz/fuzz_song_load_coverage -runs=0 "$@" >"$out/run.log" 2>&1
 llvm-profdata merge -o "$out/run.profdata" "$out/run.profraw"
 llvm-cov report build-fuzz/tests/fuzz/fuzz_song_load_coverage -instr-profile="$out/run.profdata" \
-  music/song.cpp music/stream.cpp music/replayer.cpp music/channel.cpp music/mixer.cpp music/player.cpp
+  music/song.cpp music/xm_loader.cpp music/stream.cpp music/periods.cpp music/replay_common.cpp \
+  music/embedded_effects.cpp music/xm_channel.cpp music/xm_effects.cpp music/replayer.cpp music/channel.cpp \
+  music/mixer.cpp music/player.cpp

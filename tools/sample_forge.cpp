@@ -123,13 +123,14 @@ void detuned_saws(Work* w, double seconds, double limit, double (*tilt)(double k
 double bright(double) { return 1.0; }
 double warm(double hz) { return 1.0 / (1.0 + (hz / 1800.0) * (hz / 1800.0)); }
 
-// Vowel "aah": formants near 700, 1220 and 2600 Hz.
-double vowel(double hz) {
-  auto peak = [&](double centre, double width) {
-    double d = (hz - centre) / width;
-    return std::exp(-d * d);
-  };
-  return 0.04 + peak(700.0, 130.0) + 0.5 * peak(1220.0, 150.0) + 0.25 * peak(2600.0, 250.0);
+// A soft "aah" over a body pitched at 220 Hz: the fundamental and the octave
+// carry the voice (on top of the saw's 1/k the harmonics fall as 1, 0.74,
+// 0.42, 0.24 ...), and a little of the vowel's formant near 1.1 kHz gives it
+// breath without a whistle on the twelfth.
+double sung(double hz) {
+  double k = hz / 220.0;
+  double d = (hz - 1100.0) / 300.0;
+  return k * (1.0 / (1.0 + 0.35 * (k - 1.0) * (k - 1.0)) + 0.06 * std::exp(-d * d));
 }
 
 // One cycle of a fixed waveform, `period` values long.
@@ -225,6 +226,19 @@ void kick_punch(Work* w) {
   fill(w, 0.35, 1212, [&](double t) {
     double body = osc.next(t, w->rate, 48.0, 140.0, 0.03) * std::exp(-t / 0.25);
     return std::tanh(1.6 * (body + 0.5 * noise() * std::exp(-t / 0.002)));
+  });
+}
+
+// The big kick: a click of filtered noise for the attack, then a sine whose
+// pitch falls from 170 Hz and settles near 50 Hz, driven a little into
+// saturation for punch.
+void big_kick(Work* w) {
+  FallingSine osc;
+  OnePole lp;
+  fill(w, 0.4, 2424, [&](double t) {
+    double body = osc.next(t, w->rate, 50.0, 120.0, 0.03) * std::exp(-t / 0.16);
+    double click = 0.6 * lp.low(noise(), 5000.0, w->rate) * std::exp(-t / 0.0015);
+    return std::tanh(1.8 * (body + click)) * std::fmin(1.0, t / 0.0003);
   });
 }
 
@@ -362,9 +376,10 @@ bool forge_body(const SongInstrument& instrument, ForgedBody* body) {
       });
       loops = true;
       break;
-    case Formula::Choir:      detuned_saws(&w, 0.4, 5000.0, vowel); loops = true; break;
+    case Formula::Choir:      detuned_saws(&w, 0.4, 5000.0, sung); loops = true; break;
     case Formula::Strings:    detuned_saws(&w, 0.4, 6000.0, warm); loops = true; break;
     case Formula::KickPunch:  kick_punch(&w); break;
+    case Formula::BigKick:    big_kick(&w); break;
     case Formula::Snare:      snare(&w); break;
     case Formula::Clap:       clap(&w); break;
     case Formula::HatClosed:  cymbal(&w, 0.06, 1515, 1.0, 0.5, 5000.0, 9000.0, 0.012); level = 0.5; break;

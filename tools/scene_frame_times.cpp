@@ -17,7 +17,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "runtime/song_position.h"
 #include "show/capture.h"
+#include "show/show_end.h"
 #include "show/timeline_table.h"
 
 namespace {
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
   CaptureOptions options;
   options.out = dir;
   options.fps = fps;
-  options.from_position = 30 * 64;  // past the show's end: nothing is written
+  options.from_position = kShowEndPosition;  // past the show's end: nothing is written
   options.on_frame = on_frame;
   const Clock::time_point t0 = Clock::now();
   run_capture(options);  // reports that no frame was written; that is the intent
@@ -97,8 +99,8 @@ int main(int argc, char** argv) {
     const std::vector<double>& t = times[i];
     frames += static_cast<long long>(t.size());
     const double worst = t.empty() ? 0 : *std::max_element(t.begin(), t.end());
-    std::printf("| %zu | %d:%02d | %zu | %.1f | %.1f | %.1f |\n", i, scene_starts[i] >> 6, scene_starts[i] & 63,
-                t.size(), quantile(t, 0.5), quantile(t, 0.95), worst);
+    std::printf("| %zu | %s | %zu | %.1f | %.1f | %.1f |\n", i, song_position_text(scene_starts[i]).text, t.size(),
+                quantile(t, 0.5), quantile(t, 0.95), worst);
   }
   const double show = static_cast<double>(frames) / fps;
   std::printf("%lld frames, %.1f s of show in %.1f s with start-up: %.2f x real time\n", frames, show, wall,

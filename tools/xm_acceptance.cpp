@@ -28,6 +28,7 @@
 
 #include "music/song.h"
 #include "music/stream.h"
+#include "music/xm_loader.h"
 #include "xm_fixture.h"
 
 namespace {

@@ -122,8 +122,11 @@ void song_tuning(double rate_hz, double pitch_hz, int* relative_note, int* finet
   // + finetune / 1536); in tune means A-4 sounds 440 Hz.
   double semitones = 12.0 * std::log2(440.0 * rate_hz / (8363.0 * pitch_hz)) - 9.0;
   *relative_note = static_cast<int>(std::lround(semitones));
-  // The period drops half a finetune unit per step, truncated: keep it even.
-  *finetune = 2 * static_cast<int>(std::lround((semitones - *relative_note) * 64.0));
+  // Standard players read the finetune in sixteenths of a semitone (the top
+  // five bits); the show's own playback reads it in 128ths. On the
+  // sixteenths' grid (a multiple of 8) both play the same pitch, within 3
+  // cents of concert pitch, so an exported song sounds as the show does.
+  *finetune = 8 * static_cast<int>(std::lround((semitones - *relative_note) * 16.0));
 }
 
 bool song_bodies(SongBodies* bodies, std::string* error) {

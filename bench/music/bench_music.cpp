@@ -6,6 +6,7 @@
 #include "music/music_init.h"
 #include "music/player.h"
 #include "music/song.h"
+#include "runtime/song_position.h"
 #include "xm_fixture.h"
 
 namespace {
@@ -55,7 +56,7 @@ void BM_WholeSoundtrack(benchmark::State& state) {
     int blocks = kRingBlocks;
     while (true) {
       PositionRecord r = player_record(player_write_index() == 0 ? kRingBlocks - 1 : player_write_index() - 1);
-      if (r.order * 64 + r.row >= 30 * 64 || r.loops > 0) break;
+      if (song_position_make(r.order, r.row) >= song_position_make(30, 0) || r.loops > 0) break;
       render_block();
       ++blocks;
     }

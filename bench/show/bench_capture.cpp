@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/song_position.h"
 #include "show/capture.h"
 
 namespace {
@@ -20,7 +21,7 @@ void capture_to(benchmark::State& state, const char* suffix) {
     CaptureOptions options;
     options.out = out.c_str();
     options.fps = 60;
-    options.to_position = 2 * 64;
+    options.to_position = song_position_make(2, 0);
     options.on_frame = [](long long, int, bool) {};
     if (run_capture(options) != 0) state.SkipWithError("capture failed");
     frames = static_cast<int>(2 * 64 * 6 * 787 * 60 / 44100);  // about 8.6 s of show at 60 fps

@@ -2,6 +2,7 @@
 
 #include "data/module_image.h"
 #include "music/stream.h"
+#include "music/xm_loader.h"
 #include "runtime/arena.h"
 
 uint32_t song_image_count() {

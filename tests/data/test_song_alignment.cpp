@@ -9,6 +9,7 @@
 
 #include "data/song_instruments.h"
 #include "song_fixture.h"
+#include "music/xm_loader.h"
 
 namespace {
 

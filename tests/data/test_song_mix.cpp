@@ -11,6 +11,7 @@
 #include "music/player.h"
 #include "music/synth.h"
 #include "platform/virtual_audio.h"
+#include "runtime/song_position.h"
 #include "show/show_end.h"
 #include "song_fixture.h"
 
@@ -30,7 +31,7 @@ std::vector<int16_t> render_show() {
       const int16_t* block = player_block_pcm(b);
       pcm.insert(pcm.end(), block, block + 2 * length);
       PositionRecord r = player_record(b);
-      if (r.order * 64 + r.row >= kShowEndPosition || r.loops > 0) break;
+      if (song_position_make(r.order, r.row) >= kShowEndPosition || r.loops > 0) break;
     }
     player_stop(song);
   }

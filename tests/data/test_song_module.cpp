@@ -11,6 +11,8 @@
 #include "data/module_image.h"
 #include "data/song_instruments.h"
 #include "music/synth.h"
+#include "music/xm_loader.h"
+#include "show/show_end.h"
 #include "song_fixture.h"
 #include "tools/sample_forge.h"
 
@@ -197,6 +199,49 @@ TEST_F(SongModule, PadNotesStopBeforeTheirBodyWraps) {
       }
       start = !end && cell->note != kNoteKeyOff && cell->instrument == kSongPad ? at : -1;
       note = cell ? cell->note : 0;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A voice whose body loops and whose envelope holds until a key-off sounds
+// until a key-off or the next note on its channel. Every such voice ends
+// with its phrase: none sounds on into an order whose pattern leaves its
+// channel empty, and none holds on for more than a bar after its note.
+TEST_F(SongModule, LoopingVoicesEndWithTheirPhrase) {
+  auto holds = [&](int instrument) {
+    const Instrument& in = song->instruments[instrument - 1];
+    if (in.sample_count == 0 || in.samples[0]->loop_kind == kLoopNone) return false;
+    return !(in.volume_type & kEnvelopeOn) || (in.volume_type & kEnvelopeSustain);
+  };
+  const int orders = song_position_order(kShowEndPosition);
+  for (int c = 0; c < song->channel_count; ++c) {
+    int instrument = 0, held = 0, start = -1;  // the holding voice: its instrument and first row (song-wide)
+    for (int o = 0; o < orders; ++o) {
+      bool empty = true;
+      for (int r = 0; r < 64; ++r) {
+        const PatternCell& cell = song_cell(song, o, r, c);
+        empty &= cell.note == 0 && cell.instrument == 0;
+      }
+      if (empty) {
+        EXPECT_LT(start, 0) << "instrument " << held << " from order " << start / 64 << " row " << start % 64
+                            << " sounds on into order " << o << ", which leaves channel " << c << " empty";
+      }
+      for (int r = 0; r < 64; ++r) {
+        const PatternCell& cell = song_cell(song, o, r, c);
+        if (cell.instrument) instrument = cell.instrument;
+        if (cell.note == 0) continue;
+        const int at = o * 64 + r;
+        if (start >= 0) {
+          EXPECT_LE(at - start, 16) << "instrument " << held << " from order " << start / 64 << " row " << start % 64
+                                    << " holds on for " << at - start << " rows on channel " << c;
+        }
+        start = -1;
+        if (cell.note <= 96 && instrument && holds(instrument)) start = at, held = instrument;
+      }
     }
   }
 }

@@ -19,7 +19,9 @@
 #include "music/player.h"
 #include "music/replayer.h"
 #include "music/synth.h"
+#include "music/xm_loader.h"
 #include "platform/virtual_audio.h"
+#include "runtime/song_position.h"
 #include "show/show_end.h"
 #include "song_fixture.h"
 
@@ -66,7 +68,7 @@ std::vector<Ending> voice_endings(Song* song, float* last_row_peak) {
   replay_start(song);
   for (;;) {
     song->tick_handler(song);
-    if (song->order * 64 + song->row >= kShowEndPosition) break;
+    if (song_position_make(song->order, song->row) >= kShowEndPosition) break;
     // Overwritten while sounding, and not moved to the twin.
     for (int k = 0; k < kVoiceCount; ++k) {
       const Mark& m = marks[k];
@@ -94,7 +96,7 @@ std::vector<Ending> voice_endings(Song* song, float* last_row_peak) {
       for (int f = 0; f < frames; ++f) {
         float x = std::fmax(std::fabs(out[2 * f]), std::fabs(out[2 * f + 1]));
         if (stopped && x == 0.0f) continue;  // after a stop the voice puts out zeros
-        if (song->order * 64 + song->row == kShowEndPosition - 1) *last_row_peak = std::fmax(*last_row_peak, x);
+        if (song_position_make(song->order, song->row) == song_position_make(29, 63)) *last_row_peak = std::fmax(*last_row_peak, x);
         std::memmove(recent, recent + 1, 3 * sizeof(float));
         recent[3] = x;
       }

@@ -9,6 +9,7 @@
 #include "music/replayer.h"
 #include "music/song.h"
 #include "music/stream.h"
+#include "music/xm_loader.h"
 #include "platform/virtual_audio.h"
 
 namespace {
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   song->tick_handler = counting_tick;
   // Odd lengths play with the show's own effect subset, even ones with the
   // whole set, so both paths of the replayer are reached.
-  song->designed_subset = size & 1;
+  song->embedded_effects = size & 1;
   ticks = 0;
   if (output_open && player_start_without_thread(song)) {
     // Until the budget is spent or the song has wrapped twice.

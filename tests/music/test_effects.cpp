@@ -1,4 +1,4 @@
-// The full effect set, as every module but the show's own song plays it:
+// The whole XM effect set, as every module but the embedded song plays it:
 // tiny one-channel modules stepped one tick at a time, each compared with a
 // row of values worked out by hand from the format's rules (speed 6 unless a
 // case says otherwise; C-4 = period 4608 with the linear table, the test
@@ -11,6 +11,7 @@
 #include "music/channel.h"
 #include "music/mixer.h"
 #include "music/replayer.h"
+#include "music/xm_loader.h"
 #include "xm_fixture.h"
 
 namespace {
@@ -132,6 +133,18 @@ TEST(Effects, Pitch) {
        {{C4, 1, 0, kE, 0x42}, {0, 0, 0, 4, 0x4F}},
        heard_period,
        {4608, 4608, 4608, 4608, 4608, 4608, 4727, 4727, 4727, 4727, 4727, 4727}},
+      {"E41: ramp vibrato, 8 x depth / 32 more every 4 of phase",
+       {{C4, 1, 0, kE, 0x41}, {0, 0, 0, 4, 0x4F}},
+       heard_period,
+       {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608, 4623, 4638, 4653, 4668}},
+      {"E44: a new note keeps the vibrato's phase (here 80 of 256)",
+       {{C4, 1, 0, kE, 0x44}, {0, 0, 0, 4, 0x4F}, {C4, 1, 0, 4, 0x00}},
+       heard_period,
+       {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608, 4653, 4692, 4718, 4727, 4718, 4718, 4692, 4653, 4608, 4563}},
+      {"5xy: the tone portamento goes on from 3xx's speed while the volume slides",
+       {{C4, 1, 0, 0, 0}, {D4, 0, 0, 3, 0x04}, {0, 0, 0, 5, 0x02}},
+       heard_period,
+       {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4592, 4576, 4560, 4544, 4528, 4528, 4512, 4496, 4480, 4480, 4480}},
       {"6xy: the vibrato goes on from its memory (the first tick holds the phase)",
        {{C4, 1, 0, 4, 0x4F}, {0, 0, 0, 6, 0x00}},
        heard_period,
@@ -219,6 +232,20 @@ TEST(Effects, Volume) {
        {{C4, 1, 0, kT, 0x12}, {0, 0, 0, 0, 0}, {0, 0, 0, 12, 0x20}},
        heard_volume,
        {32, 32, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32}},
+      {"5xy: the volume slides by xy on the later ticks", {{C4, 1, 0, 0, 0}, {D4, 0, 0, 3, 0x04}, {0, 0, 0, 5, 0x02}},
+       heard_volume, {32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 30, 28, 26, 24, 22}},
+      {"E71: ramp tremolo (the ramp turns with the vibrato's phase, 0 here)",
+       {{C4, 1, 0, kE, 0x71}, {0, 0, 0, 7, 0x44}},
+       heard_volume,
+       {32, 32, 32, 32, 32, 32, 32, 32, 34, 36, 38, 40}},
+      {"E72: square tremolo, depth x 255 / 64 from the first tick",
+       {{C4, 1, 0, kE, 0x72}, {0, 0, 0, 7, 0x44}},
+       heard_volume,
+       {32, 32, 32, 32, 32, 32, 47, 47, 47, 47, 47, 47}},
+      {"E74: a new note keeps the tremolo's phase (here 80 of 256)",
+       {{C4, 1, 0, kE, 0x74}, {0, 0, 0, 7, 0x44}, {C4, 1, 0, 7, 0x00}},
+       heard_volume,
+       {32, 32, 32, 32, 32, 32, 32, 32, 38, 43, 46, 47, 46, 46, 43, 38, 32, 26}},
       {"7xy: a continued tremolo holds its phase on the first tick", {{C4, 1, 0, 7, 0x44}, {0, 0, 0, 7, 0x00}},
        heard_volume, {32, 32, 38, 43, 46, 47, 46, 46, 43, 38, 32, 26}},
       {"ECy: note cut at tick y", {{C4, 1, 0, kE, 0xC2}}, heard_volume, {32, 32, 0, 0, 0, 0}},
@@ -229,6 +256,12 @@ TEST(Effects, Volume) {
        {32, 32, 32, 32, 32, 32, 0}},
       {"R12: every 2 ticks a restart and volume - 1", {{C4, 1, 0, kR, 0x12}}, heard_volume,
        {32, 32, 31, 31, 30, 30}},
+      {"R61: every tick volume x 11/16", {{C4, 1, 0, kR, 0x61}}, heard_volume, {32, 22, 14, 8, 5, 2}},
+      {"R71: every tick volume / 2", {{C4, 1, 0, kR, 0x71}}, heard_volume, {32, 16, 8, 4, 2, 1}},
+      {"RE2: every 2 ticks volume x 3/2, at most 64", {{C4, 1, 0, kR, 0xE2}}, heard_volume,
+       {32, 32, 48, 48, 64, 64}},
+      {"RF1: every tick volume x 2, at most 64", {{C4, 1, 0, kR, 0xF1}, {0, 0, 0x20, kR, 0xF1}}, heard_volume,
+       {32, 64, 64, 64, 64, 64, 16, 16, 16, 16, 16, 16}},
       {"Gxx then Hxy: global volume set, slid down and up",
        {{C4, 1, 0, kG, 0x20}, {0, 0, 0, kH, 0x02}, {0, 0, 0, kH, 0x20}},
        global_volume,
@@ -459,14 +492,18 @@ TEST(Effects, SetBpmClampsAnyValueAndFramesPerTickTakesAnyInput) {
 }
 
 TEST(Effects, AHeaderBpmOutOfRangeStartsClamped) {
-  for (int bpm : {1, 2451, 65535}) {
+  // The loader takes every one of them, held to the format's 32..255.
+  const struct {
+    int stored, bpm;
+  } cases[] = {{0, 32}, {1, 32}, {31, 32}, {256, 255}, {2451, 255}, {65535, 255}};
+  for (const auto& c : cases) {
     XmModule m = rows_module({});
-    m.bpm = bpm;
+    m.bpm = c.stored;
     Replay r(m);
-    if (!r.song) continue;  // the loader may refuse or clamp it first
+    ASSERT_NE(r.song, nullptr) << c.stored << ": " << song_load_error();
     r.start();
-    EXPECT_GE(r.song->bpm, 32) << bpm;
-    EXPECT_LE(r.song->bpm, 255) << bpm;
+    EXPECT_EQ(r.song->bpm, c.bpm) << c.stored;
+    EXPECT_EQ(r.song->samples_per_tick, frames_per_tick(c.bpm, 44100)) << c.stored;
   }
 }
 

@@ -232,6 +232,92 @@ TEST_F(Mixer, SilentVoicesMoveExactlyAsMixedOnes) {
   }
 }
 
+// Both voice loops against the definition, frame by frame: the position
+// moves by clearing its lowest fraction bit and adding the step, the value is
+// interpolated at the fraction's top 31 bits, and each side adds value x gain
+// in double, stored as a float. Odd and even steps, stretches of every length
+// up to 9 frames (the loops' tails) and a long one.
+TEST_F(Mixer, BothVoiceLoopsFollowTheFrameByFrameDefinition) {
+  std::vector<int16_t> values(6000);
+  uint32_t seed = 99;
+  for (int16_t& x : values) x = static_cast<int16_t>((seed = seed * 1664525u + 1013904223u) >> 16);
+  OwnedSample sample(values, kLoopNone);
+  for (bool wide : {true, false}) {
+    if (mixer_use_wide_loop(wide) != wide) continue;  // a processor without the 256-bit loop
+    for (uint32_t fraction : {0x00000001u, 0x9E3779B9u, 0x40000000u, 0xFFFFFFFEu}) {
+      for (int frames : {1, 2, 3, 4, 5, 6, 7, 8, 9, 1001}) {
+        mixer_reset(44100);
+        Voice& v = steady_voice(0, &sample.s, 77, 31);
+        set_step(v, 2, fraction);
+        v.position = 17;
+        v.position_fraction = 0x12345677u;
+        std::vector<float> mixed(2 * frames, 0.5f);
+        mix_voices(mixed.data(), frames);
+        int64_t pos = (int64_t{17} << 32) + 0x12345677u;
+        const int64_t step = (int64_t{2} << 32) + fraction;
+        const double gl = double{77.0f / 255.0f}, gr = double{31.0f / 255.0f};
+        for (int k = 0; k < frames; ++k) {
+          const int64_t i = pos >> 32;
+          const double f = static_cast<double>(static_cast<uint32_t>(pos) >> 1) / 2147483648.0;
+          const double value = values[i] + f * (values[i + 1] - values[i]);
+          ASSERT_EQ(mixed[2 * k], static_cast<float>(0.5 + value * gl)) << wide << " " << frames << " " << k;
+          ASSERT_EQ(mixed[2 * k + 1], static_cast<float>(0.5 + value * gr)) << wide << " " << frames << " " << k;
+          pos = (pos & ~int64_t{1}) + step;
+        }
+        EXPECT_EQ(v.position, static_cast<int32_t>(pos >> 32)) << wide << " " << frames;
+        EXPECT_EQ(v.position_fraction, static_cast<uint32_t>(pos)) << wide << " " << frames;
+      }
+    }
+  }
+  mixer_use_wide_loop(true);
+}
+
+// The same voices through the 256-bit loop and the portable one, across loop
+// turns, ping-pong reversals, ramps and stops: the same bits and the same
+// voice states.
+TEST_F(Mixer, TheWideAndPortableLoopsAgree) {
+  if (!mixer_use_wide_loop(true)) GTEST_SKIP() << "no 256-bit voice loop on this processor";
+  OwnedSample forward(ramp_values(3000, 9), kLoopForward, 700, 1500);
+  OwnedSample pingpong(ramp_values(3000, -11), kLoopPingPong, 500, 37);
+  OwnedSample once(ramp_values(2500, 13), kLoopNone);
+  const Sample* samples[] = {&forward.s, &pingpong.s, &once.s};
+  auto start = [&] {
+    mixer_reset(44100);
+    for (int k = 0; k < 12; ++k) {
+      Voice& v = steady_voice(k, samples[k % 3], 10 + 9 * k, 120 - 7 * k);
+      set_step(v, static_cast<uint32_t>(k % 4), 0x9E3779B9u * static_cast<uint32_t>(k + 1));
+      v.position = 300 + 11 * k;
+      if (k % 5 == 1) v.target_left += 40;  // a ramp to begin with
+    }
+  };
+  std::vector<float> results[2];
+  std::vector<Voice> states[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    mixer_use_wide_loop(pass == 0);
+    start();
+    results[pass].assign(2 * 4096, 0.0f);
+    float* at = results[pass].data();
+    for (int frames : {882, 1, 3, 127, 884, 2, 5, 1001}) {
+      mix_voices(at, frames);
+      at += 2 * frames;
+      mixer_voices()[3].target_right = frames % 100;  // ramps cut short by the next call
+    }
+    states[pass].assign(mixer_voices(), mixer_voices() + kVoiceCount);
+  }
+  mixer_use_wide_loop(true);
+  ASSERT_EQ(std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(float)), 0);
+  for (int k = 0; k < kVoiceCount; ++k) {
+    const Voice &a = states[0][k], &b = states[1][k];
+    EXPECT_EQ(a.sample, b.sample) << k;
+    EXPECT_EQ(a.position, b.position) << k;
+    EXPECT_EQ(a.position_fraction, b.position_fraction) << k;
+    EXPECT_EQ(a.direction, b.direction) << k;
+    EXPECT_EQ(a.current_left, b.current_left) << k;
+    EXPECT_EQ(a.current_right, b.current_right) << k;
+    EXPECT_EQ(a.ramp_frames_left, b.ramp_frames_left) << k;
+  }
+}
+
 TEST(FloatToPcm16, RoundsToNearestEvenAndClips) {
   // Eleven values: the first eight take the four-at-a-time path, the rest the tail.
   const float in[12] = {32767.5f, -32768.7f, 2.5f, 3.5f, -2.5f, 1e9f, -1e9f, 0.49f,

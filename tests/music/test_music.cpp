@@ -14,6 +14,7 @@
 #include "platform/virtual_audio.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
+#include "runtime/song_position.h"
 #include "show/show_end.h"
 #include "xm_fixture.h"
 
@@ -89,7 +90,7 @@ TEST_F(Music, InitLoadsAndSynthesisesButDoesNotPlay) {
   ASSERT_NE(song, nullptr);
   EXPECT_EQ(song->instruments[24].samples[0]->body[100], 0x1111) << "filled by the callback";
   EXPECT_EQ(song->instruments[0].samples[0]->body[0], 2000) << "read from the module";
-  EXPECT_EQ(song->designed_subset, 1) << "the embedded song keeps the effects it was written for";
+  EXPECT_EQ(song->embedded_effects, 1) << "the embedded song keeps the effects it was written for";
   EXPECT_EQ(player_song(), nullptr) << "no playback yet";
   EXPECT_EQ(music_is_playing(), 0);
 }
@@ -128,13 +129,34 @@ TEST_F(Music, SilentOutputPlaysWithTheClock) {
   EXPECT_GE(player_time(music_song()), 300) << "the position moves with the clock";
 }
 
+// A clock that moves only when the test says, in milliseconds.
+int64_t stepped_ms = 0;
+const ClockSource stepped_clock = {[] { return stepped_ms; }, [] { return int64_t{1000}; }, [](int) {}};
+
 TEST_F(Music, WithoutASongTheControlsFollowTheClock) {
   ASSERT_EQ(music_song(), nullptr);
-  clock_init();
+  stepped_ms = 0;
+  clock_use_source(&stepped_clock);
   EXPECT_EQ(music_is_playing(), 0);
   EXPECT_EQ(music_start(), 1);
   EXPECT_NE(music_is_playing(), 0) << "a run without music still starts";
-  EXPECT_GE(song_position(), 0);
+  // The show's tempo: a row is 6 ticks of 787 frames at 44100 Hz (0.10707 s),
+  // an order 64 rows, so the Timeline can be walked to the show's end.
+  const struct {
+    int64_t ms;
+    SongPosition position;
+  } cases[] = {{0, 0},
+               {100, song_position_make(0, 0)},
+               {1000, song_position_make(0, 9)},
+               {6800, song_position_make(0, 63)},
+               {7000, song_position_make(1, 1)},
+               {205500, song_position_make(29, 63)},
+               {205600, kShowEndPosition}};
+  for (const auto& c : cases) {
+    stepped_ms = c.ms;
+    EXPECT_EQ(song_position(), c.position) << c.ms << " ms";
+  }
+  clock_use_source(nullptr);
   EXPECT_EQ(music_shutdown(), 1);
   EXPECT_EQ(music_is_playing(), 0);
 }
@@ -185,13 +207,13 @@ TEST_F(Music, AModuleFilePlaysInsteadOfTheImageWithItsOwnSamples) {
   ASSERT_EQ(music_init_from_image(image.data(), [](void*, int, int, int, int) { return 1; }), 1);
   ASSERT_EQ(music_song()->instrument_count, 25);
   EXPECT_EQ(music_song()->instruments[0].samples[0]->body[0], 2000) << "no synthesis for a module file";
-  EXPECT_EQ(music_song()->designed_subset, 0) << "a module file plays with the full effect set";
+  EXPECT_EQ(music_song()->embedded_effects, 0) << "a module file plays with the full effect set";
 }
 
 TEST(MusicOffline, WavToAPosition) {
   std::vector<uint8_t> image = xm_image(xm_build(synthesised_module(3, 6)));
   const std::string path = temp_path("to-row-8.wav");
-  ASSERT_EQ(music_render_wav_from_image(image.data(), path.c_str(), 0 * 64 + 8), 0);
+  ASSERT_EQ(music_render_wav_from_image(image.data(), path.c_str(), song_position_make(0, 8)), 0);
   std::vector<uint8_t> wav = read_file(path);
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);

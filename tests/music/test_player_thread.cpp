@@ -10,6 +10,7 @@
 #include "music/player.h"
 #include "music/song.h"
 #include "platform/virtual_audio.h"
+#include "runtime/song_position.h"
 #include "xm_fixture.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(OutputThread, PlaysAndStopsCleanly) {
   while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(7));
     int time = player_time(song);
-    int position = player_order(song) * 64 + player_row(song);
+    int position = song_position_make(player_order(song), player_row(song));
     EXPECT_GE(time, last_time);
     EXPECT_GE(position, last_position);
     changes += time != last_time;
@@ -53,7 +54,7 @@ TEST(OutputThread, PlaysAndStopsCleanly) {
   const double elapsed_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   // The published time is the end of the block heard, so it follows the
-  // clock (the song's time runs slightly slow by design; a loaded machine or
+  // clock (the song's time runs slightly slow, whole milliseconds per piece; a loaded machine or
   // a sanitizer may delay the thread's catch-up by a few blocks).
   EXPECT_GT(last_time, elapsed_ms * 0.9 - 500);
   EXPECT_LT(last_time, elapsed_ms + 60);

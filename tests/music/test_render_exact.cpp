@@ -27,7 +27,7 @@ TEST(RenderExact, TheBusySongsFingerprint) {
   ASSERT_TRUE(xm_open_virtual_output(44100));
   Song* song = xm_load(bytes);
   ASSERT_NE(song, nullptr);
-  song->designed_subset = 1;  // played as the show's own song is
+  song->embedded_effects = 1;  // played as the show's own song is
   ASSERT_TRUE(player_start_without_thread(song));
   uint64_t h = 14695981039346656037u;
   for (int k = 0; k < 600; ++k) {

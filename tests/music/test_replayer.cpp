@@ -6,6 +6,7 @@
 
 #include "music/channel.h"
 #include "music/mixer.h"
+#include "music/periods.h"
 #include "xm_fixture.h"
 
 namespace {
@@ -22,13 +23,13 @@ XmSample tone() {
 }
 
 // A one-channel (unless told) module around one pattern, stepped tick by tick
-// with the designed subset of effects the show's own song plays with (the
-// full effect set has its own tests).
+// with the embedded song's effect set (the whole XM effect set has its own
+// tests, in test_effects.cpp).
 struct Replay {
   explicit Replay(XmModule m) : bytes(xm_build(m)) {
     song = xm_load(bytes);
     mixer_reset(44100);
-    if (song) song->designed_subset = 1;
+    if (song) song->embedded_effects = 1;
     if (song) replay_start(song);
   }
   ~Replay() { song_free(song); }

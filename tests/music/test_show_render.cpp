@@ -2,7 +2,7 @@
 // song, file header included. The replayer plays other modules with the full
 // effect set; the show's song must sound exactly as its score says. A change
 // here means the show's sound changed (sha256 of the same file:
-// 8671f7a1726486210e619b5aced2a2fb1e077eeae9031880f0157aff5515f6d7).
+// 317650de75a86157cfb11a9996ff76027f097a36cb7978a713a99723c0354bd3).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,7 +27,7 @@ TEST(ShowRender, TheWholeRenderOfTheShowsSongIsUnchanged) {
   std::fclose(f);
   std::remove(path.c_str());
   EXPECT_EQ(bytes, 36265260u);
-  EXPECT_EQ(h, 0x685252eb6a8d5be0u) << std::hex << h;
+  EXPECT_EQ(h, 0x7a87041cf22e8d84u) << std::hex << h;
 }
 
 }  // namespace

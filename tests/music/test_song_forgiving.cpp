@@ -11,6 +11,7 @@
 
 #include "music/player.h"
 #include "music/song.h"
+#include "music/xm_loader.h"
 #include "xm_fixture.h"
 
 namespace {

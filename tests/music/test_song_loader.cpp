@@ -7,6 +7,7 @@
 #include "music/player.h"
 #include "music/song.h"
 #include "music/stream.h"
+#include "music/xm_loader.h"
 #include "xm_fixture.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "music/player.h"
 #include "music/stream.h"
+#include "music/xm_loader.h"
 #include "platform/virtual_audio.h"
 
 namespace {

@@ -80,6 +80,45 @@ TEST_F(PngWrite, RowOrderStrideAndLevelsRoundTrip) {
   }
 }
 
+// The opaque writer keeps R, G and B and drops the alpha byte, whatever it
+// holds: the picture reads back with alpha 255.
+TEST_F(PngWrite, OpaqueFramesRoundTripAsRgb) {
+  struct Case {
+    int stride;
+    bool bottom_up;
+  };
+  const Case cases[] = {{20, false}, {20, true}, {32, true}};
+  for (const Case& c : cases) {
+    const auto rows = test_rows(c.stride, c.bottom_up);
+    ASSERT_TRUE(png_write_opaque(path().c_str(), rows.data(), 5, 3, c.stride, c.bottom_up)) << "stride " << c.stride;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path().c_str()));
+    EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, 0u) << "stored without alpha";
+    png_image_free(&image);
+    auto expected = test_rows(20, false);
+    for (size_t i = 3; i < expected.size(); i += 4) expected[i] = 255;
+    EXPECT_EQ(read_png(path()).rgba, expected) << "stride " << c.stride << " bottom_up " << c.bottom_up;
+  }
+  // A whole capture frame of noise and flat runs: many deflate blocks.
+  std::vector<unsigned char> frame(640 * 480 * 4);
+  uint32_t seed = 7;
+  for (size_t i = 0; i < frame.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    frame[i] = (i / 4096) % 3 == 0 ? static_cast<unsigned char>(seed >> 24) : static_cast<unsigned char>(i / 9000);
+  }
+  ASSERT_TRUE(png_write_opaque(path().c_str(), frame.data(), 640, 480, 640 * 4, true));
+  const Picture picture = read_png(path());
+  ASSERT_EQ(picture.width, 640);
+  ASSERT_EQ(picture.height, 480);
+  for (int r = 0; r < 480; ++r)
+    for (int x = 0; x < 640; ++x)
+      for (int c = 0; c < 4; ++c) {
+        const unsigned char want = c == 3 ? 255 : frame[(479 - r) * 2560 + x * 4 + c];
+        ASSERT_EQ(picture.rgba[r * 2560 + x * 4 + c], want) << r << " " << x << " " << c;
+      }
+}
+
 TEST_F(PngWrite, UnusableArgumentsFail) {
   const auto rows = test_rows(20, false);
   struct Case {
@@ -95,13 +134,16 @@ TEST_F(PngWrite, UnusableArgumentsFail) {
       {"stride shorter than a row", false, false, 5, 3, 19},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(png_write_rgba(c.null_path ? nullptr : path().c_str(), c.null_pixels ? nullptr : rows.data(),
-                                c.width, c.height, c.stride, false, 6))
-        << c.what;
+    const std::string name = path();
+    const char* file = c.null_path ? nullptr : name.c_str();
+    const unsigned char* pixels = c.null_pixels ? nullptr : rows.data();
+    EXPECT_FALSE(png_write_rgba(file, pixels, c.width, c.height, c.stride, false, 6)) << c.what;
+    EXPECT_FALSE(png_write_opaque(file, pixels, c.width, c.height, c.stride, false)) << c.what << " (opaque)";
     struct stat st;
     EXPECT_NE(stat(path().c_str(), &st), 0) << c.what << ": no file is left";
   }
   EXPECT_FALSE(png_write_rgba((dir + "/missing/out.png").c_str(), rows.data(), 5, 3, 20, false, 6));
+  EXPECT_FALSE(png_write_opaque((dir + "/missing/out.png").c_str(), rows.data(), 5, 3, 20, false));
 }
 
 TEST_F(PngWrite, ReplacesAnExistingFile) {

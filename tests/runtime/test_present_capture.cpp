@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/present.h"
+#include "runtime/song_position.h"
 #include "runtime/window.h"
 #include "show/capture.h"
 #include "support/portable.h"
@@ -44,8 +45,8 @@ int capture_in_child(const std::string& dir, bool offscreen) {
     CaptureOptions options;
     options.out = dir.c_str();
     options.fps = 8;
-    options.from_position = 0 * 64 + 8;
-    options.to_position = 1 * 64 + 0;
+    options.from_position = song_position_make(0, 8);
+    options.to_position = song_position_make(1, 0);
     static bool drew_offscreen = false;
     options.on_frame = [](long long, int, bool) { drew_offscreen = frame_is_offscreen(); };
     int status = run_capture(options);

@@ -79,9 +79,9 @@ TEST(Overlays, FadesRestartAtEveryNewOrder) {
   run_frames(kFadeBlackFast, fast);
   const Frame slow[] = {
       {7, 0, 0.0, 0.0f, 0.0f},
-      {7, 1, 2.0, 0.0f, 0.5f},    // 0.25 per second: black after 4 s
-      {7, 2, 2.0, 0.5f, 1.0f},
-      {6, 2, 1.0, 0.0f, 0.25f},   // any different order restarts it, also an earlier one
+      {7, 1, 0.8, 0.0f, 0.5f},    // 0.625 per second: black after 1.6 s
+      {7, 2, 0.8, 0.5f, 1.0f},
+      {6, 2, 0.4, 0.0f, 0.25f},   // any different order restarts it, also an earlier one
   };
   run_frames(kFadeBlackSlow, slow);
 }

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/song_position.h"
 #include "runtime/window.h"
 #include "show/capture.h"
+#include "show/show_end.h"
 #include "support/shell.h"
 
 namespace {
@@ -66,7 +68,7 @@ TEST(Capture, ShortStretchHasMatchingFramesSoundAndPositions) {
   options.out = dir.c_str();
   options.fps = 30;
   options.from_position = 0;
-  options.to_position = 16;  // 0:0 up to 0:16
+  options.to_position = song_position_make(0, 16);
   options.on_frame = record_frame;
   ASSERT_EQ(run_capture(options), 0);
 
@@ -75,7 +77,7 @@ TEST(Capture, ShortStretchHasMatchingFramesSoundAndPositions) {
   for (const FrameSeen& f : seen) {
     long long audio = f.frame * 44100 / 30;
     EXPECT_EQ(f.position, live_position_at(audio)) << "frame " << f.frame;
-    EXPECT_EQ(f.written, f.position < 16) << "frame " << f.frame;
+    EXPECT_EQ(f.written, f.position < song_position_make(0, 16)) << "frame " << f.frame;
     written += f.written;
   }
   // Rows 0..15 last 16 * 4722 frames of audio, told in blocks of 884.
@@ -120,12 +122,12 @@ TEST(Capture, WholeShowEndsAtTheClosingEntry) {
   // 0..205 are the show; frame 206 reaches the end, draws nothing and is not
   // written, and the run stops there.
   ASSERT_EQ(seen.size(), 207u);
-  EXPECT_GE(seen.back().position, 1920);
+  EXPECT_GE(seen.back().position, kShowEndPosition);
   EXPECT_FALSE(seen.back().written);
   const FrameSeen& last = seen[seen.size() - 2];
   EXPECT_TRUE(last.written);
-  EXPECT_LT(last.position, 1920);
-  EXPECT_GE(last.position, 1920 - 10);
+  EXPECT_LT(last.position, kShowEndPosition);
+  EXPECT_GE(last.position, song_position_make(29, 54));
   for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].position, seen[i - 1].position);
   EXPECT_TRUE(exists(frame_name(dir, 205)));
   EXPECT_FALSE(exists(frame_name(dir, 206)));

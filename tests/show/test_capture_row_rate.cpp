@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "runtime/song_position.h"
 #include "show/capture.h"
 #include "support/shell.h"
 
@@ -109,9 +110,10 @@ std::set<int> positions_seen(int fps, int to) {
 TEST(CaptureRowRate, AtTheRateEveryRowIsSeenAndBelowItSomeAreNot) {
   // Two patterns, 128 rows: at 10 fps a frame falls into every row, at 9
   // fewer frames than rows are drawn.
-  constexpr int kTo = 2 * 64;
-  EXPECT_EQ(positions_seen(10, kTo).size(), static_cast<size_t>(kTo));
-  EXPECT_LT(positions_seen(9, kTo).size(), static_cast<size_t>(kTo));
+  constexpr int kTo = song_position_make(2, 0);
+  constexpr size_t kRows = 2 * 64;
+  EXPECT_EQ(positions_seen(10, kTo).size(), kRows);
+  EXPECT_LT(positions_seen(9, kTo).size(), kRows);
 }
 
 }  // namespace

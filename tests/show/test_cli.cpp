@@ -71,3 +71,24 @@ TEST(CommandLine, SoundtrackUpToAPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// --timings on a capture of its first row: one line with every stage of the
+// start-up, each init routine by name, and the sum up to the first frame.
+TEST(CommandLine, TimingsNameEveryStartUpStage) {
+  const std::string out = temp_path("timings") + ".mkv";
+  Outcome o = run("SDL_AUDIODRIVER=dummy", "--capture '" + out + "' --to 0:1 --timings");
+  std::remove(out.c_str());
+  ASSERT_EQ(o.status, 0) << o.output;
+  const size_t line = o.output.find("invite: start-up: ");
+  ASSERT_NE(line, std::string::npos) << o.output;
+  const std::string text = o.output.substr(line, o.output.find('\n', line) - line);
+  for (const char* stage : {"set-up ", "window and context ", "font ", "music ", "textures ", "patterns ",
+                            "sponge room ", "town ", "aeroplane ", "surface ", "figure grid ", "loading bar ",
+                            "loading bar swaps ", "music start ", "first frame ", "to the first frame "})
+    EXPECT_NE(text.find(stage), std::string::npos) << stage << " in " << text;
+  EXPECT_EQ(o.output.find("invite: start-up: ", line + 1), std::string::npos) << "one line only";
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/song_position.h"
 #include "show/options.h"
 
 namespace {
@@ -74,13 +75,15 @@ TEST(Options, ModesTakeTheirValues) {
 }
 
 TEST(Options, CaptureStretchAndRate) {
-  Parsed p = parse({"--capture", "out.mkv", "--fps", "30", "--from", "1:16", "--to", "2:0"});
+  Parsed p = parse({"--capture", "out.mkv", "--fps", "30", "--from", "1:16", "--to", "2:0", "--timings"});
   ASSERT_EQ(p.status, 0) << p.errors;
+  EXPECT_TRUE(p.options.timings);
   EXPECT_EQ(p.options.fps, 30);
-  EXPECT_EQ(p.options.from_position, 80);
-  EXPECT_EQ(p.options.to_position, 128);
-  Parsed live = parse({"--no-sound", "--windowed", "--module", "m.xm", "--mode-switch"});
+  EXPECT_EQ(p.options.from_position, song_position_make(1, 16));
+  EXPECT_EQ(p.options.to_position, song_position_make(2, 0));
+  Parsed live = parse({"--no-sound", "--windowed", "--module", "m.xm", "--mode-switch", "--timings"});
   ASSERT_EQ(live.status, 0) << live.errors;
+  EXPECT_TRUE(live.options.timings);
   EXPECT_TRUE(live.options.no_sound);
   EXPECT_TRUE(live.options.mode_switch);
   EXPECT_STREQ(live.options.module_path, "m.xm");
@@ -99,7 +102,7 @@ TEST(Options, BadCommandLinesFailWithTheUsage) {
       {"--capture", "b", "--fps", "0"},
       {"--capture", "b", "--fps", "241"},
       {"--capture", "b", "--fps", "30x"},
-      {"--capture", "b", "--from", "1:64"},
+      {"--capture", "b", "--from", "1:256"},
       {"--fps", "30"},                     // only a capture takes a rate
       {"--from", "1:0"},
       {"--to", "1:0"},
@@ -109,6 +112,7 @@ TEST(Options, BadCommandLinesFailWithTheUsage) {
       {"--version", "--wav", "a.wav"},
       {"--version", "--module", "m.xm"},
       {"--capture", "b", "--mode-switch"},  // captures never go full screen
+      {"--wav", "a.wav", "--timings"},      // start-up stages only where there is a start-up
   };
   for (const auto& args : cases) {
     Parsed p = parse(args);
@@ -122,9 +126,24 @@ TEST(Options, SongPositions) {
     const char* text;
     int position;
   };
-  const Case cases[] = {{"0:0", 0},     {"0:16", 16},  {"30:0", 1920}, {"255:63", 16383}, {"1:64", -1},
-                        {"256:0", -1},  {"-1:0", -1},  {"1:-1", -1},   {"1", -1},         {"1:", -1},
-                        {":1", -1},     {"a:b", -1},   {"1:2x", -1},   {"", -1},          {"+1:2", -1}};
+  // Rows run to 255: a module's patterns may hold 256 rows.
+  const Case cases[] = {{"0:0", 0},
+                        {"0:16", song_position_make(0, 16)},
+                        {"30:0", song_position_make(30, 0)},
+                        {"255:63", song_position_make(255, 63)},
+                        {"1:64", song_position_make(1, 64)},
+                        {"255:255", song_position_make(255, 255)},
+                        {"1:256", -1},
+                        {"256:0", -1},
+                        {"-1:0", -1},
+                        {"1:-1", -1},
+                        {"1", -1},
+                        {"1:", -1},
+                        {":1", -1},
+                        {"a:b", -1},
+                        {"1:2x", -1},
+                        {"", -1},
+                        {"+1:2", -1}};
   for (const Case& c : cases) EXPECT_EQ(parse_song_position(c.text), c.position) << c.text;
   EXPECT_EQ(parse_song_position(nullptr), -1);
 }

@@ -103,9 +103,15 @@ struct Modules {
   // Ticks of 36 frames, shorter than a millisecond, for 30 orders at speed
   // 31 (about 50 s; minutes where the tempo is held to 255).
   std::string fast = scratch("fast") + ".xm";
+  // 2 orders of one 128-row pattern at speed 1, BPM 125: order 1 row 0
+  // comes after 128 rows of 882 frames, 2.56 s, in block 127 of 884 frames.
+  std::string long_rows = scratch("long-rows") + ".xm";
   Modules() {
     write_file(short_one, xm_build(plain_module(2, 1, 125)));
     write_file(fast, with_header_bpm(xm_build(plain_module(30, 31, 255)), 3000));
+    XmModule m = plain_module(2, 1, 125);
+    m.patterns[0].rows = 128;
+    write_file(long_rows, xm_build(m));
   }
 };
 
@@ -149,6 +155,26 @@ TEST(RunOutcomes, EveryRenderStopsAtTheModulesEnd) {
   EXPECT_FALSE(exists(dir_late)) << "a capture of no frame leaves nothing";
   // The blocks up to the one in which the module ends: 128 of 884 frames.
   EXPECT_EQ(file_size(wav), 44 + 128L * 884 * 4);
+}
+
+// Rows past 63 are positions of their own: with 128-row patterns, --to 1:0
+// ends a capture and a soundtrack alike at order 1 row 0 (the capture used
+// to stop at row 64 of order 0, half way).
+TEST(RunOutcomes, CaptureAndWavEndAtTheSameRowOfLongPatterns) {
+  const std::string module = "--module '" + modules().long_rows + "'";
+  const std::string dir = scratch("long-rows"), wav = scratch("long-rows") + ".wav";
+  Outcome capture = shell(invite(module + " --capture '" + dir + "' --fps 10 --to 1:0"));
+  ASSERT_EQ(capture.status, 0) << capture.output;
+  EXPECT_NE(capture.output.find(" to 0:12"), std::string::npos) << "the last frame at a row past 99: " << capture.output;
+  Outcome render = shell(invite(module + " --wav '" + wav + "' --to 1:0"));
+  ASSERT_EQ(render.status, 0) << render.output;
+  // 2.56 s at 10 frames a second; the soundtrack to the block that reaches 1:0.
+  const int frames = count_frames(dir);
+  EXPECT_GE(frames, 25);
+  EXPECT_LE(frames, 26);
+  EXPECT_EQ(file_size(dir + "/soundtrack.wav"), 44 + frames * 4410L * 4);
+  EXPECT_EQ(file_size(wav), 44 + 128L * 884 * 4);
+  (void)std::system(("rm -rf '" + dir + "' '" + wav + "'").c_str());
 }
 
 // A tick shorter than a millisecond added nothing to the song time, so the

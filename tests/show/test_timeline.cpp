@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "runtime/arena.h"
+#include "runtime/song_position.h"
 #include "screen/passes.h"
 #include "show/handler_table.h"
+#include "show/show_end.h"
 #include "show/timeline.h"
 
 namespace {
@@ -25,14 +27,14 @@ TEST_F(TimelineTest, BuiltInScenesStartWhereTheShowNeedsThem) {
                            {22, 0},  {22, 48}, {23, 0},  {23, 48}, {24, 0},  {24, 48}, {25, 0},  {29, 48}, {30, 0}};
   ASSERT_EQ(t->count, 36);
   for (int i = 0; i < 36; ++i) {
-    EXPECT_EQ(t->scenes[i].start, starts[i][0] * 64 + starts[i][1]) << "Scene " << i;
+    EXPECT_EQ(t->scenes[i].start, song_position_make(starts[i][0], starts[i][1])) << "Scene " << i;
     EXPECT_EQ(t->scenes[i].extra_count, 0);
     if (i < 35) {
       EXPECT_GT(t->scenes[i].handler_count, 0) << "Scene " << i;
     }
   }
   EXPECT_EQ(t->scenes[35].handler_count, 0);  // the closing entry
-  EXPECT_EQ(t->scenes[35].start, 1920);
+  EXPECT_EQ(t->scenes[35].start, kShowEndPosition);
 }
 
 // Walks a Timeline frame by frame along a list of SongPositions.
@@ -55,21 +57,21 @@ TEST_F(TimelineTest, WalkingByPosition) {
     std::vector<int> scenes;
   };
   const Case cases[] = {
-      {"negative and early positions keep Scene 0", {-100, -1, 0, 47}, {0, 0, 0, 0}},
-      {"one boundary", {47, 48, 49}, {0, 1, 1}},
-      {"a jump over two boundaries is caught up one per frame", {0, 70, 70, 70}, {0, 1, 2, 2}},
-      {"the end reached in one go", {0, 1920, 1920}, {0, 1, 2}},
+      {"negative and early positions keep Scene 0", {-100, -1, 0, song_position_make(0, 47)}, {0, 0, 0, 0}},
+      {"one boundary", {song_position_make(0, 47), song_position_make(0, 48), song_position_make(0, 49)}, {0, 1, 1}},
+      {"a jump over two boundaries is caught up one per frame", {0, song_position_make(1, 6), song_position_make(1, 6), song_position_make(1, 6)}, {0, 1, 2, 2}},
+      {"the end reached in one go", {0, kShowEndPosition, kShowEndPosition}, {0, 1, 2}},
   };
   for (const Case& c : cases) EXPECT_EQ(walk(t, c.positions), c.scenes) << c.what;
 
-  // 421 keeps Scene 12, 422 (row 38 of order 6) makes Scene 13 current.
-  EXPECT_EQ(timeline_advance(t, 12, 421), 12);
-  EXPECT_EQ(timeline_advance(t, 12, 422), 13);
+  // 6:37 keeps Scene 12, 6:38 makes Scene 13 current.
+  EXPECT_EQ(timeline_advance(t, 12, song_position_make(6, 37)), 12);
+  EXPECT_EQ(timeline_advance(t, 12, song_position_make(6, 38)), 13);
   // From Scene 34, the end of the show makes the closing entry current; it
   // stays there whatever comes.
-  EXPECT_EQ(timeline_advance(t, 34, 1919), 34);
-  EXPECT_EQ(timeline_advance(t, 34, 1920), 35);
-  EXPECT_EQ(timeline_advance(t, 35, 5000), 35);
+  EXPECT_EQ(timeline_advance(t, 34, song_position_make(29, 63)), 34);
+  EXPECT_EQ(timeline_advance(t, 34, kShowEndPosition), 35);
+  EXPECT_EQ(timeline_advance(t, 35, song_position_make(78, 8)), 35);
 }
 
 TEST_F(TimelineTest, StreamReadingAndItsFailures) {

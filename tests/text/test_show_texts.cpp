@@ -3,9 +3,8 @@
 // The texts are collected by walking the built-in Timeline row by row, three
 // frames a row, through the text scenes' own steps and layouts, together with
 // the loading screen's lines. A capital of the font is its letter cut out of
-// a filled cell, which reads as a block in all but the largest cells, so a
-// capital may only stand in a word of show_text::kEmphasisWords, drawn at
-// least at that word's scale.
+// a filled cell, which reads as a block, not a letter: no drawn text shows
+// one.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -17,6 +16,7 @@
 #include "data/text_words.h"
 #include "music/music.h"
 #include "runtime/arena.h"
+#include "runtime/song_position.h"
 #include "show/init_sequence.h"
 #include "show/show_end.h"
 #include "show/timeline.h"
@@ -53,11 +53,11 @@ DrawnTexts every_drawn_text() {
   constexpr int kFramesPerRow = 3;
   const double dt = 6 * 787 / 44100.0 / kFramesPerRow;  // a row is 6 ticks of 787 frames
   int cursor = 0;
-  for (int position = 0; position < kShowEndPosition; ++position)
+  for (int at = 0; at < song_position_order(kShowEndPosition) * 64; ++at)  // the song's 64-row patterns
     for (int frame = 0; frame < kFramesPerRow; ++frame) {
-      cursor = timeline_advance(timeline, cursor, position);
+      const int order = at / 64, row = at % 64;
+      cursor = timeline_advance(timeline, cursor, song_position_make(order, row));
       const Scene& scene = timeline->scenes[cursor];
-      const int order = position >> 6, row = position & 63;
       for (int h = 0; h < scene.handler_count; ++h) {
         const SceneHandler handler = scene.handlers[h];
         if (handler == beat_words) {
@@ -92,13 +92,7 @@ bool has_capital(const std::string& word) {
   return false;
 }
 
-const show_text::EmphasisWord* kept_emphasis(const std::string& word) {
-  for (const auto& kept : show_text::kEmphasisWords)
-    if (word == kept.word) return &kept;
-  return nullptr;
-}
-
-TEST(ShowTexts, CapitalsOnlyInKeptEmphasisWordsAtTheirScale) {
+TEST(ShowTexts, NoDrawnTextShowsACapital) {
   const DrawnTexts drawn = every_drawn_text();
 
   // The walk met every text scene: all the words of the lists, the facts and
@@ -113,23 +107,9 @@ TEST(ShowTexts, CapitalsOnlyInKeptEmphasisWordsAtTheirScale) {
 
   for (const auto& [text, scale] : drawn) {
     std::istringstream words(text);
-    for (std::string word; words >> word;) {
-      if (!has_capital(word)) continue;
-      const show_text::EmphasisWord* kept = kept_emphasis(word);
-      EXPECT_TRUE(kept && scale >= kept->min_scale)
-          << "\"" << word << "\" in \"" << text << "\" shows a capital at scale " << scale << " ("
-          << 8 * scale << "-pixel cells)";
-    }
-  }
-
-  // Every kept word is drawn, and at no smaller scale than it is kept for.
-  for (const auto& kept : show_text::kEmphasisWords) {
-    bool shown = false;
-    for (const auto& [text, scale] : drawn) {
-      std::istringstream words(text);
-      for (std::string word; words >> word;) shown |= word == kept.word && scale >= kept.min_scale;
-    }
-    EXPECT_TRUE(shown) << kept.word << " is kept but never drawn at scale " << kept.min_scale;
+    for (std::string word; words >> word;)
+      EXPECT_FALSE(has_capital(word)) << "\"" << word << "\" in \"" << text << "\" shows a capital at scale "
+                                      << scale << " (" << 8 * scale << "-pixel cells)";
   }
 }
 

@@ -118,7 +118,9 @@ TEST_F(XmWriter, InstrumentsAndBodies) {
 }
 
 // Played on the linear table, A-4 of every pitched instrument sounds 440 Hz
-// (within two cents): 8363 Hz * 2^((4608 - period) / 768) at the body's rate.
+// (within three cents): 8363 Hz * 2^((4608 - period) / 768) at the body's
+// rate. The finetune lies on the grid standard players read (sixteenths of a
+// semitone), so they play the pitch the show plays.
 TEST(XmTuning, ANotePlaysAtConcertPitch) {
   for (const SongInstrument& in : kSongInstruments) {
     int relative = 0, finetune = 0;
@@ -126,8 +128,9 @@ TEST(XmTuning, ANotePlaysAtConcertPitch) {
     int period = 7680 - (57 + relative) * 64 - finetune / 2;
     double rate = 8363.0 * std::pow(2.0, (4608 - period) / 768.0);
     double hz = in.pitch_hz * rate / in.rate_hz;
-    EXPECT_NEAR(1200.0 * std::log2(hz / 440.0), 0.0, 2.0) << in.name;
-    EXPECT_EQ(finetune % 2, 0) << in.name;
+    EXPECT_NEAR(1200.0 * std::log2(hz / 440.0), 0.0, 3.0) << in.name;
+    EXPECT_EQ(finetune % 8, 0) << in.name;
+    EXPECT_EQ((finetune >> 3) * 4, finetune / 2) << in.name;  // a standard player's period step is the show's
   }
 }
 
