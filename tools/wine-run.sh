@@ -13,5 +13,7 @@ mkdir -p "$dir/home"
 export WINEPREFIX="$dir/prefix"
 export HOME="$dir/home"
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No debugger on a crash (it would wait for a terminal forever): the
+# program ends with its exception code instead.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 exec wine "$@"
