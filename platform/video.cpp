@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#if INVITE_GL_LAYER
+#include "platform/gles/ffgl.h"
+#endif
+
 namespace {
 
 struct VideoState {
@@ -69,7 +73,13 @@ bool video_create_window(const char* title, int width, int height, int colour_bi
   SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+#if INVITE_GL_LAYER
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+#endif
   video.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   return video.window != nullptr;
@@ -88,6 +98,9 @@ void video_release_current() {
 }
 
 void video_delete_context() {
+#if INVITE_GL_LAYER
+  ffgl_context_lost();
+#endif
   if (video.context) SDL_GL_DeleteContext(video.context);
   video.context = nullptr;
 }
@@ -202,6 +215,9 @@ void video_show() {
 }
 
 void video_swap() {
+#if INVITE_GL_LAYER
+  ffgl_flush();
+#endif
   if (video.window) SDL_GL_SwapWindow(video.window);
 }
 

@@ -8,6 +8,7 @@
 
 #include "data/figure_poses.h"
 #include "runtime/arena.h"
+#include "runtime/fmath.h"
 #include "runtime/gl_state.h"
 
 static_assert(kPoseColumns == kMaskColumns && kPoseRows == kMaskRows);
@@ -64,10 +65,10 @@ void blob_angles_advance(BlobAngles* angles, double dt) {
 void blob_field_fill(uint8_t* cells, const BlobAngles& angles) {
   // Blob 1 circles the centre on an ellipse; blob 2 swings across while its
   // height follows the first blob's angle.
-  const double x1 = 15 * std::cos(angles.a1) + 20;
-  const double y1 = 7.5 * std::sin(angles.a1) + 15;
-  const double x2 = 15 * std::sin(angles.a2) + 20;
-  const double y2 = 15 * (std::cos(angles.a1) + 1);
+  const double x1 = 15 * fm_cos(angles.a1) + 20;
+  const double y1 = 7.5 * fm_sin(angles.a1) + 15;
+  const double x2 = 15 * fm_sin(angles.a2) + 20;
+  const double y2 = 15 * (fm_cos(angles.a1) + 1);
   for (int y = 0; y < kGridRows; ++y)
     for (int x = 0; x < kGridColumns; ++x) {
       double v = (23040 / field_distance_squared(x, y, x2, y2) + 28800 / field_distance_squared(x, y, x1, y1)) * 0.5;

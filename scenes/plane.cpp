@@ -1,6 +1,7 @@
 #include "scenes/plane.h"
 
 #include "data/plane_pictures.h"
+#include "runtime/fmath.h"
 #include "runtime/gl_state.h"
 #include "runtime/random.h"
 #include "scenes/block_mesh.h"
@@ -287,7 +288,7 @@ int jumper_figure(const Jumper& j) { return j.kind * 4 + static_cast<int>(j.phas
 
 PlaneCamera plane_camera(double orbit, int order) {
   PlaneCamera c;
-  const double cs = std::cos(orbit), sn = std::sin(orbit);
+  const double cs = fm_cos(orbit), sn = fm_sin(orbit);
   if (plane_pulsing(order)) {
     // A wider circle whose centre leans towards +x: the camera swings in
     // close past the nose and out behind the tail.
@@ -301,7 +302,7 @@ PlaneCamera plane_camera(double orbit, int order) {
   return c;
 }
 
-double plane_pitch(double pitch_angle) { return std::cos(pitch_angle) * kPitchSwing; }
+double plane_pitch(double pitch_angle) { return fm_cos(pitch_angle) * kPitchSwing; }
 
 double plane_sprite_half_width(const PlaneState& s, int order) { return plane_pulsing(order) ? s.sw : kCloudSize; }
 double plane_sprite_half_height(const PlaneState& s, int order) { return plane_pulsing(order) ? s.sh : kCloudSize; }
@@ -309,7 +310,7 @@ double plane_sprite_half_height(const PlaneState& s, int order) { return plane_p
 void plane_camera_matrix(const PlaneCamera& c, float m[16]) {
   // Rx(tilt) * Ry(yaw) * T(x, -height, z), column-major.
   const double t = kCameraTilt / kDegreesPerRadian, y = c.yaw / kDegreesPerRadian;
-  const double ct = std::cos(t), st = std::sin(t), cy = std::cos(y), sy = std::sin(y);
+  const double ct = fm_cos(t), st = fm_sin(t), cy = fm_cos(y), sy = fm_sin(y);
   const double r[3][3] = {
     {cy, 0, sy},
     {st * sy, ct, -st * cy},

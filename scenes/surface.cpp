@@ -1,5 +1,6 @@
 #include "scenes/surface.h"
 
+#include "runtime/fmath.h"
 #include "runtime/gl_state.h"
 #include "textures/texture_program.h"
 
@@ -36,8 +37,8 @@ Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.
 // S(theta, phi): the surface point.
 Vec3 surface_point(float theta, float phi, float ph, float w) {
   const float r = surface_radius(theta, phi, ph, w);
-  const float ring = r * std::sin(phi);
-  return {ring * std::cos(theta), r * std::cos(phi), ring * std::sin(theta)};
+  const float ring = r * fm_sin(phi);
+  return {ring * fm_cos(theta), r * fm_cos(phi), ring * fm_sin(theta)};
 }
 
 // ---- the handlers' shared state ----------------------------------------------
@@ -115,10 +116,10 @@ SurfaceState surface_start() {
 }
 
 float surface_radius(float theta, float phi, float ph, float w) {
-  const float a = std::sin(3.0f * phi + ph);
-  const float b = std::cos(phi + w);
-  const float c = std::sin(theta);
-  const float d = std::cos(3.0f * theta);
+  const float a = fm_sin(3.0f * phi + ph);
+  const float b = fm_cos(phi + w);
+  const float c = fm_sin(theta);
+  const float d = fm_cos(3.0f * theta);
   return a * a + b * b + c * c + d * d;
 }
 
@@ -131,8 +132,8 @@ SurfaceVertex surface_vertex(float theta, float phi, float ph, float w) {
   v.normal[0] = n.x;
   v.normal[1] = n.y;
   v.normal[2] = n.z;
-  v.texcoord[0] = 0.5f + 0.5f * std::cos(theta / 2.0f);
-  v.texcoord[1] = 0.5f + 0.5f * std::sin(phi / 2.0f);
+  v.texcoord[0] = 0.5f + 0.5f * fm_cos(theta / 2.0f);
+  v.texcoord[1] = 0.5f + 0.5f * fm_sin(phi / 2.0f);
   v.position[0] = here.x;
   v.position[1] = here.y;
   v.position[2] = here.z;
@@ -162,7 +163,7 @@ void surface_slide(SurfaceState* s, int row, double dt) {
 void surface_animate(SurfaceState* s, double dt) {
   s->ph = static_cast<float>(s->ph + dt * kRipplePerSecond);
   while (s->ph > kTurn) s->ph -= kTurn;
-  s->w = std::sin(s->rot * kDegree) * kWobble;
+  s->w = fm_sin(s->rot * kDegree) * kWobble;
   s->rot = static_cast<float>(s->rot + dt * kTumblePerSecond);
   while (s->rot > 360.0f) s->rot -= 360.0f;
 }

@@ -1,5 +1,6 @@
 #include "screen/mosaic.h"
 
+#include "runtime/fmath.h"
 #include "runtime/gl_state.h"
 #include "runtime/random.h"
 #include "screen/multitexture.h"
@@ -56,8 +57,8 @@ double tiles_phase_step(double phase, double dt) {
 }
 
 void tiles_max_sizes(double phase, int* max_w, int* max_h) {
-  *max_w = static_cast<int>((std::cos(phase) + 1.0) * 127.0);
-  *max_h = static_cast<int>((std::sin(phase) + 1.0) * 127.0);
+  *max_w = static_cast<int>((fm_cos(phase) + 1.0) * 127.0);
+  *max_h = static_cast<int>((fm_sin(phase) + 1.0) * 127.0);
 }
 
 void mosaic_layout(int max_w, int max_h, TileSink sink, void* context) {

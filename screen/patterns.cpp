@@ -1,8 +1,8 @@
 #include "screen/patterns.h"
 
+#include "runtime/fmath.h"
 #include "runtime/random.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -17,8 +17,8 @@ struct PatternRecord {
 };
 PatternRecord pat;
 
-// trunc(127.5 (1 + v)) for v in -1..1, in extended precision.
-uint8_t wave_level(long double v) { return static_cast<uint8_t>(127.5L * (1.0L + v)); }
+// trunc(127.5 (1 + v)) for v in -1..1.
+uint8_t wave_level(double v) { return static_cast<uint8_t>(127.5 * (1.0 + v)); }
 
 // Smallest multiple of 256 that makes both a and b non-negative.
 int wrap_shift(int a, int b) {
@@ -31,16 +31,16 @@ int wrap_shift(int a, int b) {
 
 void wave_images(uint8_t* grey, uint8_t* colour) {
   // One angle per row and per column; the products are formed per pixel.
-  long double sin_col[kPatternSide], cos_col[kPatternSide], cos_col_turned[kPatternSide];
+  double sin_col[kPatternSide], cos_col[kPatternSide], cos_col_turned[kPatternSide];
   for (int j = 0; j < kPatternSide; ++j) {
     const double b = j * kWaveStep;
-    sin_col[j] = sinl(b);
-    cos_col[j] = cosl(b);
-    cos_col_turned[j] = cosl(static_cast<long double>(b) + kHalfTurn);
+    sin_col[j] = fm_sin(b);
+    cos_col[j] = fm_cos(b);
+    cos_col_turned[j] = fm_cos(b + kHalfTurn);
   }
   for (int i = 0; i < kPatternSide; ++i) {
     const double a = i * kWaveStep;
-    const long double sin_a = sinl(a), cos_a = cosl(a);
+    const double sin_a = fm_sin(a), cos_a = fm_cos(a);
     for (int j = 0; j < kPatternSide; ++j) {
       const int p = (i * kPatternSide + j) * 4;
       const uint8_t g = wave_level(sin_a * cos_col[j]);

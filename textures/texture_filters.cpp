@@ -1,5 +1,7 @@
 #include "textures/texture_filters.h"
 
+#include "runtime/fmath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -146,7 +148,7 @@ void sine_warp(const TextureInstruction* ins) {
   TextureSlot* dst = texture_slot(ins->d);
   const float ax = static_cast<float>(ins->p0 - 128), ay = static_cast<float>(ins->p1 - 128);
   float wave[kTextureSide];  // one sine period over the slot, by row or column
-  for (int i = 0; i < kTextureSide; ++i) wave[i] = std::sin(i * kTexTwoPi * kTexOneOver256);
+  for (int i = 0; i < kTextureSide; ++i) wave[i] = fm_sin(i * kTexTwoPi * kTexOneOver256);
   for (int y = 0; y < kTextureSide; ++y)
     for (int x = 0; x < kTextureSide; ++x) {
       const float u = x + wave[y] * ax;

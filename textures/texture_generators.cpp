@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/fmath.h"
 #include "runtime/random.h"
 
 namespace {
@@ -67,7 +68,7 @@ inline int cell_axis_distance(int a, int b) {
 }  // namespace
 
 TexturePixel cosine_interp(TexturePixel a, TexturePixel b, float t) {
-  const float k = (1.0f - std::cos(t * kTexPi)) * 0.5f;
+  const float k = (1.0f - fm_cos(t * kTexPi)) * 0.5f;
   return grey(clamp_float_byte((1.0f - k) * a.r + k * b.r));
 }
 
@@ -79,7 +80,7 @@ void sine_plasma(const TextureInstruction* ins) {
   const float ky = ins->p1 * kTexTwoPi * kTexOneOver256;
   for (int y = 0; y < kTextureSide; ++y)
     for (int x = 0; x < kTextureSide; ++x) {
-      const int v = clamp_byte(static_cast<int>((std::cos(x * kx) + std::sin(y * ky)) * 63.5f + 127.0f));
+      const int v = clamp_byte(static_cast<int>((fm_cos(x * kx) + fm_sin(y * ky)) * 63.5f + 127.0f));
       unsigned char* p = texel(slot, x, y);
       p[0] = p[1] = p[2] = static_cast<unsigned char>(v);
     }
@@ -123,7 +124,7 @@ void radial_wave(const TextureInstruction* ins) {
     const float v = -1.0f + y * kTexOneOver128;
     for (int x = 0; x < kTextureSide; ++x) {
       const float u = -1.0f + x * kTexOneOver128;
-      const float h = 1.0f - std::sin(std::sqrt(u * u + v * v));
+      const float h = 1.0f - fm_sin(std::sqrt(u * u + v * v));
       unsigned char* p = texel(slot, x, y);
       p[0] = static_cast<unsigned char>(clamp_byte(static_cast<int>(h * gain_r * 255.0f)));
       p[1] = static_cast<unsigned char>(clamp_byte(static_cast<int>(h * gain_g * 255.0f)));

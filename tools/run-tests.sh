@@ -17,6 +17,13 @@ run_suite() {
 
 run_suite build
 
+# The fixed-function layer over OpenGL ES 3 (the browser's way of drawing),
+# built natively: one frame of every Scene against the build above.
+cmake -S . -B build-gles -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINVITE_WERROR=ON -DINVITE_BENCH=OFF -DINVITE_GL_LAYER=ON \
+  -DINVITE_REFERENCE_BINARY="$PWD/build/invite"
+cmake --build build-gles -j"$jobs"
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-gles --output-on-failure -j"$jobs"
+
 # The sanitizer build's tests keep the graphics libraries loaded to the end
 # (tests/CMakeLists.txt, tools/keep_libraries_loaded.c) so that the leak
 # checker can name them and tools/lsan.supp applies.

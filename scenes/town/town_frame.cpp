@@ -1,6 +1,7 @@
 #include "scenes/town/town_frame.h"
 
 #include "runtime/beat_tables.h"
+#include "runtime/fmath.h"
 #include "runtime/random.h"
 #include "scenes/town/town_render.h"
 #include "scenes/town/town_traffic.h"
@@ -117,8 +118,8 @@ void orbit_camera(TownFrameState* s, double dt) {
   c.pitch = 22.5;
   c.cam_y = -10.0;
   const double a = s->orbit_angle * kOrbitRadians;
-  c.cam_x = std::cos(a) * kOrbitRadius + 128;
-  c.cam_z = std::sin(a) * kOrbitRadius + 128;
+  c.cam_x = fm_cos(a) * kOrbitRadius + 128;
+  c.cam_z = fm_sin(a) * kOrbitRadius + 128;
 }
 
 void town_frame_begin(TownFrameState* s, int order) {

@@ -1,6 +1,7 @@
 #include "scenes/town/town_render.h"
 
 #include "data/town_map.h"
+#include "runtime/fmath.h"
 #include "runtime/gl_state.h"
 #include "runtime/random.h"
 #include "scenes/town/town_frame.h"
@@ -88,7 +89,7 @@ void standing_driver(unsigned list, double mx, double my, double radius) {
 
 // The radius round a light's middle (its pole's centre) that holds its two
 // heads, 10 above it and 1.5 to either side, and its pole.
-double light_radius(const TownModelBounds& b) { return std::max(std::hypot(10.0, 1.5) + b.head, double{b.pole}); }
+double light_radius(const TownModelBounds& b) { return std::max(std::sqrt(10.0 * 10.0 + 1.5 * 1.5) + b.head, double{b.pole}); }
 
 // Whether the light whose pole stands at world (x, z) of a copy may be seen,
 // turned a quarter about the copy's crossing centre (cx, cz) when `turned`.
@@ -134,7 +135,7 @@ DoorScenePose door_scene_advance(DoorScene* s, int row, double dt) {
 
   if (row >= 58) s->door_phase += dt * 5.0;
   if (s->door_phase > kHalfTurn) s->door_phase = kHalfTurn;
-  pose.door_angle = std::cos(s->door_phase) * 45.0 - 45.0;
+  pose.door_angle = fm_cos(s->door_phase) * 45.0 - 45.0;
 
   s->tilt = 5.0 - town_unit(rand_next()) * 10.0;
 
@@ -173,7 +174,7 @@ void door_scene(int row, double dt) {
   // The car, and its door on the hinge 5 from the car's origin with the
   // door's own origin 2.5 beyond the hinge, however far it swings.
   const double car_x = 5 * door.scene_car_x - 640, car_z = 5 * door.scene_car_y - 640;
-  const double car_reach = std::max(double{b.car}, std::hypot(2.5, 1.5, 4.0) + 2.5 + b.door);
+  const double car_reach = std::max(double{b.car}, std::sqrt(2.5 * 2.5 + 1.5 * 1.5 + 4.0 * 4.0) + 2.5 + b.door);
   if (may_see(car_x, kModelLift, car_z, car_reach)) {
     glPushMatrix();
     glTranslated(car_x, kModelLift, car_z);

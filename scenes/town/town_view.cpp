@@ -1,5 +1,7 @@
 #include "scenes/town/town_view.h"
 
+#include "runtime/fmath.h"
+
 #include <cmath>
 
 namespace {
@@ -34,8 +36,8 @@ double outside_by(const Face& f, const double e[3]) {
 
 TownView town_view(const TownCamera& c, double fovy, double aspect, double near_plane, double far_plane) {
   TownView v;
-  const double cp = std::cos(c.pitch * kRadians), sp = std::sin(c.pitch * kRadians);
-  const double cy = std::cos(c.yaw * kRadians), sy = std::sin(c.yaw * kRadians);
+  const double cp = fm_cos(c.pitch * kRadians), sp = fm_sin(c.pitch * kRadians);
+  const double cy = fm_cos(c.yaw * kRadians), sy = fm_sin(c.yaw * kRadians);
   // Rx(pitch) * Ry(yaw), as glRotated builds them.
   const double r[3][3] = {{cy, 0, sy}, {sp * sy, cp, -sp * cy}, {-cp * sy, sp, cp * cy}};
   for (int i = 0; i < 3; ++i)
@@ -43,7 +45,7 @@ TownView town_view(const TownCamera& c, double fovy, double aspect, double near_
   v.translation[0] = 5 * c.cam_x - 640;
   v.translation[1] = 5 * c.cam_y;
   v.translation[2] = 5 * c.cam_z - 640;
-  v.tan_y = std::tan(fovy * 0.5 * kRadians);
+  v.tan_y = fm_tan(fovy * 0.5 * kRadians);
   v.tan_x = v.tan_y * aspect;
   v.near_plane = near_plane;
   v.far_plane = far_plane;

@@ -1,6 +1,7 @@
 #include "scenes/town/town_world.h"
 
 #include "data/town_map.h"
+#include "runtime/fmath.h"
 #include "runtime/random.h"
 #include "scenes/town/town_frame.h"
 #include "scenes/town/town_models.h"
@@ -147,8 +148,8 @@ void town_world_init(TownWorld* w) {
 
   double angle = 0.0;
   for (int k = 0; k < 256; ++k) {
-    w->sin_table[k] = std::sin(angle);
-    w->cos_table[k] = std::cos(angle);
+    w->sin_table[k] = fm_sin(angle);
+    w->cos_table[k] = fm_cos(angle);
     angle += kHeadingStep;
   }
 }

@@ -190,10 +190,13 @@ TEST_F(ProgramTest, BuiltinProgramMakesEightTextures) {
 // Digests of the eight textures, taken once the operators had been checked
 // against worked values and an independent implementation. A change here
 // changes what every scene shows: look at the exported pictures first.
+// Textures 5 and 6 moved once, by 1 in one texel (160, 114), when the
+// operators' sines became the show's own (runtime/fmath.h), the same in
+// every build, in place of the C library's.
 TEST_F(ProgramTest, BuiltinTexturesAreUnchanged) {
   const uint64_t expected[8] = {
       0xd476b20f921d905bull, 0xbf1e412feed306edull, 0x880d121fa10d886full, 0x74f97a1c4dbfe83full,
-      0x30f3509edf92e6f7ull, 0xc7389df81f348852ull, 0xc5daa6845680d787ull, 0xff031e4b70fdbc4aull,
+      0x30f3509edf92e6f7ull, 0xe3a29036695708bbull, 0x87cb6e69e550ee72ull, 0xff031e4b70fdbc4aull,
   };
   ASSERT_EQ(texture_copies_init(), 1);
   ASSERT_EQ(run_builtin_texture_program(), 67);

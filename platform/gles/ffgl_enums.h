@@ -1,0 +1,61 @@
+// The fixed-function names and values that OpenGL ES 3 left out, with the
+// values of the desktop headers, for the layer and for the code drawing
+// through it.
+#pragma once
+
+#define GL_QUADS 0x0007
+#define GL_COMPILE 0x1300
+#define GL_MODELVIEW 0x1700
+#define GL_PROJECTION 0x1701
+#define GL_MODELVIEW_MATRIX 0x0BA6
+#define GL_PROJECTION_MATRIX 0x0BA7
+#define GL_FLAT 0x1D00
+#define GL_SMOOTH 0x1D01
+#define GL_LIGHTING 0x0B50
+#define GL_LIGHT0 0x4000
+#define GL_LIGHT1 0x4001
+#define GL_AMBIENT 0x1200
+#define GL_DIFFUSE 0x1201
+#define GL_POSITION 0x1203
+#define GL_AMBIENT_AND_DIFFUSE 0x1602
+#define GL_COLOR_MATERIAL 0x0B57
+#define GL_FOG 0x0B60
+#define GL_FOG_DENSITY 0x0B62
+#define GL_FOG_START 0x0B63
+#define GL_FOG_END 0x0B64
+#define GL_FOG_MODE 0x0B65
+#define GL_FOG_COLOR 0x0B66
+#define GL_EXP 0x0800
+#define GL_CLAMP 0x2900
+#define GL_TEXTURE_ENV 0x2300
+#define GL_TEXTURE_ENV_MODE 0x2200
+#define GL_MODULATE 0x2100
+#define GL_ALPHA8 0x803C
+#define GL_DEPTH_COMPONENT32 0x81A7
+#define GL_FRAMEBUFFER_FLIP_Y_MESA 0x8BBB
+
+// glPushAttrib groups.
+#define GL_CURRENT_BIT 0x00000001
+#define GL_POLYGON_BIT 0x00000008
+#define GL_LIGHTING_BIT 0x00000040
+#define GL_FOG_BIT 0x00000080
+#define GL_VIEWPORT_BIT 0x00000800
+#define GL_TRANSFORM_BIT 0x00001000
+#define GL_ENABLE_BIT 0x00002000
+#define GL_TEXTURE_BIT 0x00040000
+#define GL_SCISSOR_BIT 0x00080000
+#define GL_ALL_ATTRIB_BITS 0xFFFFFFFF
+
+// Multitexture and the combine texture environment.
+#define GL_TEXTURE0_ARB 0x84C0
+#define GL_TEXTURE1_ARB 0x84C1
+#define GL_COMBINE_ARB 0x8570
+#define GL_COMBINE_RGB_ARB 0x8571
+#define GL_COMBINE_ALPHA_ARB 0x8572
+#define GL_RGB_SCALE_ARB 0x8573
+#define GL_SUBTRACT_ARB 0x84E7
+#define GL_PREVIOUS_ARB 0x8578
+#define GL_SOURCE0_RGB_ARB 0x8580
+#define GL_SOURCE1_RGB_ARB 0x8581
+#define GL_OPERAND0_RGB_ARB 0x8590
+#define GL_OPERAND1_RGB_ARB 0x8591
