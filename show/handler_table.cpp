@@ -4,7 +4,7 @@
 #include "scenes/plane.h"
 #include "scenes/sponge_room.h"
 #include "scenes/surface.h"
-#include "scenes/town/town_frame.h"
+#include "scenes/town/town.h"
 #include "screen/mosaic.h"
 #include "screen/multitexture.h"
 #include "screen/overlays.h"

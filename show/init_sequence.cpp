@@ -10,7 +10,7 @@
 #include "scenes/plane.h"
 #include "scenes/sponge_room.h"
 #include "scenes/surface.h"
-#include "scenes/town/town_world.h"
+#include "scenes/town/town.h"
 #include "screen/multitexture.h"
 #include "screen/pattern_textures.h"
 #include "show/startup_timings.h"

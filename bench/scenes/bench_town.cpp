@@ -1,8 +1,7 @@
 // CPU cost of the town without GL: the world's start-up (map, walkers, cars,
 // heading tables) and one frame step (lights, 96 walkers, 24 cars and the
 // camera) as the handlers run it every town frame.
-#include "scenes/town/town_frame.h"
-#include "scenes/town/town_world.h"
+#include "scenes/town/town.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +21,7 @@ BENCHMARK(town_world_start)->Unit(benchmark::kMicrosecond);
 // One 60 Hz frame step in a shot of each kind; the town keeps running from
 // frame to frame as in the show.
 void town_frame_step(benchmark::State& state, int order, int row) {
-  town_world_init(town_world());
-  town_frame_reset();
+  town_reset();
   town_step_update(5, 48, 0);  // the town's first frame is in order 5
   for (auto _ : state) benchmark::DoNotOptimize(town_step_update(order, row, 1.0 / 60));
 }

@@ -10,10 +10,8 @@
 // the same pictures.
 #include "runtime/arena.h"
 #include "runtime/scene.h"
-#include "scenes/town/town_frame.h"
+#include "scenes/town/town.h"
 #include "scenes/town/town_models.h"
-#include "scenes/town/town_render.h"
-#include "scenes/town/town_world.h"
 #include "screen/multitexture.h"
 #include "screen/passes.h"
 #include "show/timeline.h"
@@ -44,9 +42,7 @@ BENCHMARK(town_init_routine)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The town from its start with the lists and the skipping of one form.
 void start_town(int after) {
-  town_world_init(town_world());
-  town_frame_reset();
-  door_scene_reset();
+  town_reset();
   build_town_lists_as(after ? kListBatchPerModel : kListBatchPerBox);
   town_set_culling(after);
 }

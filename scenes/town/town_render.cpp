@@ -4,10 +4,8 @@
 #include "runtime/fmath.h"
 #include "runtime/gl_state.h"
 #include "runtime/random.h"
-#include "scenes/town/town_frame.h"
 #include "scenes/town/town_models.h"
 #include "scenes/town/town_view.h"
-#include "scenes/town/town_world.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -17,7 +15,6 @@
 
 namespace {
 
-DoorScene door;
 int culling = 1;
 // The view of the copy being drawn, null when nothing is skipped.
 const TownView* seen = nullptr;
@@ -165,9 +162,12 @@ int walk_frame(double anim) { return static_cast<int>(anim) & 3; }
 
 int car_model(int grey, int variant) { return grey == 1 ? kGreyCarPaint : variant; }
 
-void door_scene(int row, double dt) {
-  const DoorScenePose pose = door_scene_advance(&door, row, dt);
-  const TownLists& lists = town_lists();
+namespace {
+
+// Advances the door scene by one call and draws it.
+void draw_door_scene(DoorScene* scene, int row, double dt, const TownLists& lists) {
+  const DoorScenePose pose = door_scene_advance(scene, row, dt);
+  const DoorScene& door = *scene;
   const TownModelBounds& b = lists.bounds;
   const unsigned* grey_walker = lists.walker_lists[kGreyWalker];
 
@@ -212,15 +212,19 @@ void door_scene(int row, double dt) {
     standing_driver(grey_walker[1], door.scene_car_x, door.scene_car_y - 0.5, b.walker);
 }
 
+}  // namespace
+
 void town_set_culling(int on) { culling = on; }
 
 int town_drawn_models() { return drawn; }
 
-void draw_town(double sx, double sy, int grey, int order, int row, double dt) {
-  const TownCamera& eye = town_frame_state()->camera;
-  const TownWorld& world = *town_world();
-  const TownLists& lists = town_lists();
+namespace {
 
+// The state every copy is drawn in: depth test, back faces culled, colour
+// material, black fog from 512 to 1024 world units, the perspective and a
+// directional light from behind the viewer, fixed in eye space. Pushes every
+// attribute; end_town_state pops them.
+void begin_town_state() {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glDepthFunc(GL_LESS);
   glEnable(GL_DEPTH_TEST);
@@ -239,12 +243,56 @@ void draw_town(double sx, double sy, int grey, int order, int row, double dt) {
 
   gl_view_perspective(45, kWindowAspect, 1024);
 
-  // A directional light from behind the viewer, fixed in eye space.
   const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   const float diffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};
   const float direction[4] = {0, 0, 1, 0};
   gl_light_one(ambient, diffuse, direction);
+}
 
+void end_town_state() {
+  glDisable(GL_LIGHT1);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_COLOR_MATERIAL);
+  glDisable(GL_FOG);
+  glPopAttrib();
+}
+
+// The ground, the facades and the walkers of the copy at (sx, sy).
+void streets(const TownWorld& world, const TownLists& lists, double sx, double sy, int grey) {
+  glEnable(GL_TEXTURE_2D);
+  ground(sx, sy, lists);
+
+  glPushMatrix();
+  glTranslated(world_of(sx, 128), 0, world_of(sy, 128));
+  glBindTexture(GL_TEXTURE_2D, lists.town_textures[0]);
+  glCallList(lists.facade_list);
+  glPopMatrix();
+  glDisable(GL_TEXTURE_2D);
+
+  for (const Walker& w : world.walkers)
+    standing_model(lists.walker_lists[walker_model_kind(grey, w.variant)][walk_frame(w.anim)], w.x + sx, w.y + sy,
+                   w.heading, lists.bounds.walker);
+}
+
+// The four lights of the copy at (sx, sy), each street's pair showing its
+// own state; the quarter turn between the pairs stays on the matrix.
+void lights(const TownWorld& world, const TownLists& lists, double sx, double sy, int grey, bool copy_seen) {
+  const unsigned* heads = grey == 1 ? lists.grey_head_lists : lists.head_lists;
+  const unsigned pole = grey == 1 ? lists.grey_pole_list : lists.pole_list;
+  const double reach = light_radius(lists.bounds);
+  if (copy_seen) light_pair(sx, sy, heads[world.light_b], pole, false, reach);  // facing the traffic along y
+  glTranslated(5 * sx, 0, 5 * sy);  // a quarter turn about this copy's crossing
+  glRotatef(90, 0, 1, 0);
+  glTranslated(-5 * sx, 0, -5 * sy);
+  if (copy_seen) light_pair(sx, sy, heads[world.light_a], pole, true, reach);  // facing the traffic along x
+}
+
+}  // namespace
+
+void draw_town(const TownWorld& world, const TownCamera& eye, DoorScene* door, double sx, double sy, int grey,
+               int order, int row, double dt) {
+  const TownLists& lists = town_lists();
+  begin_town_state();
   glRotated(eye.pitch, 1, 0, 0);
   glRotated(eye.yaw, 0, 1, 0);
   glTranslated(5 * eye.cam_x - 640, 5 * eye.cam_y, 5 * eye.cam_z - 640);
@@ -256,50 +304,18 @@ void draw_town(double sx, double sy, int grey, int order, int row, double dt) {
   const double lo[3] = {world_of(sx, 0) - kCopyMargin, -kCopyMargin, world_of(sy, 0) - kCopyMargin};
   const double hi[3] = {world_of(sx, 256) + kCopyMargin, kCopyTop, world_of(sy, 256) + kCopyMargin};
   const bool copy_seen = !seen || town_view_sees_box(view, lo, hi);
-  const TownModelBounds& b = lists.bounds;
 
-  if (copy_seen) {
-    glEnable(GL_TEXTURE_2D);
-    ground(sx, sy, lists);
-
-    glPushMatrix();
-    glTranslated(world_of(sx, 128), 0, world_of(sy, 128));
-    glBindTexture(GL_TEXTURE_2D, lists.town_textures[0]);
-    glCallList(lists.facade_list);
-    glPopMatrix();
-    glDisable(GL_TEXTURE_2D);
-
-    for (const Walker& w : world.walkers)
-      standing_model(lists.walker_lists[walker_model_kind(grey, w.variant)][walk_frame(w.anim)], w.x + sx,
-                     w.y + sy, w.heading, b.walker);
-  }
-
+  if (copy_seen) streets(world, lists, sx, sy, grey);
   // The door scene stands unshifted in every copy and moves on every call,
   // seen or not.
   if (door_scene_time(order, row)) {
-    door_scene(row, dt);
+    draw_door_scene(door, row, dt, lists);
   } else if (copy_seen) {
     for (const Car& c : world.cars)
-      standing_model(lists.car_lists[car_model(grey, c.variant)], 8 * c.x + sx, 8 * c.y + sy, c.heading, b.car);
+      standing_model(lists.car_lists[car_model(grey, c.variant)], 8 * c.x + sx, 8 * c.y + sy, c.heading,
+                     lists.bounds.car);
   }
-
-  const unsigned* heads = grey == 1 ? lists.grey_head_lists : lists.head_lists;
-  const unsigned pole = grey == 1 ? lists.grey_pole_list : lists.pole_list;
-  const double reach = light_radius(b);
-  if (copy_seen) light_pair(sx, sy, heads[world.light_b], pole, false, reach);  // facing the traffic along y
-  glTranslated(5 * sx, 0, 5 * sy);  // a quarter turn about this copy's crossing
-  glRotatef(90, 0, 1, 0);
-  glTranslated(-5 * sx, 0, -5 * sy);
-  if (copy_seen) light_pair(sx, sy, heads[world.light_a], pole, true, reach);  // facing the traffic along x
+  lights(world, lists, sx, sy, grey, copy_seen);
   seen = nullptr;
-
-  glDisable(GL_LIGHT1);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_COLOR_MATERIAL);
-  glDisable(GL_FOG);
-  glPopAttrib();
+  end_town_state();
 }
-
-const DoorScene& door_scene_state() { return door; }
-
-void door_scene_reset() { door = DoorScene{}; }

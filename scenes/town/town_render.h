@@ -1,11 +1,10 @@
 // Drawing one copy of the town, and the door scene.
 //
-// draw_town draws the town as the frame step's camera sees it: the textured
-// ground, the street facades, the 96 walkers, the 24 cars and the four
-// traffic lights, lit by one light from the viewer and fading into black fog
-// between 512 and 1024 world units. A copy shifted by (shift_x, shift_y) map
-// units puts map (mx, my) at world X = 5 (shift_x + mx) - 640,
-// Z = 5 (shift_y + my) - 640.
+// draw_town draws a town as a camera sees it: the textured ground, the
+// street facades, the 96 walkers, the 24 cars and the four traffic lights,
+// lit by one light from the viewer and fading into black fog between 512 and
+// 1024 world units. A copy shifted by (shift_x, shift_y) map units puts map
+// (mx, my) at world X = 5 (shift_x + mx) - 640, Z = 5 (shift_y + my) - 640.
 //
 // From row 48 of order 6 and through all of order 7 the cars give way to the
 // door scene: a car pulls up at the crossing, its door swings open into a
@@ -14,6 +13,9 @@
 // a frame (its timing counts on that), and every copy draws it in the same
 // place, unshifted.
 #pragma once
+
+#include "scenes/town/town_camera.h"
+#include "scenes/town/town_world.h"
 
 // Where the door scene stands; map units, angles as noted. Never reset in
 // the show.
@@ -59,14 +61,13 @@ int car_model(int grey, int variant);
 
 // ---- GL ------------------------------------------------------------------------------
 
-// Draws one copy of the town into the current viewport with its own
-// matrices, leaving every attribute as it found it. What cannot reach the
-// screen is not drawn (town_set_culling); the pictures are the same. grey 1: the grey
-// models; order and row pick cars or the door scene, which advances by dt.
-void draw_town(double shift_x, double shift_y, int grey, int order, int row, double dt);
-
-// Advances the show's door scene and draws it; called by draw_town only.
-void door_scene(int row, double dt);
+// Draws one copy of `world` as `camera` sees it into the current viewport
+// with its own matrices, leaving every attribute as it found it. What cannot
+// reach the screen is not drawn (town_set_culling); the pictures are the
+// same. grey 1: the grey models; order and row pick cars or the door scene,
+// which advances by dt.
+void draw_town(const TownWorld& world, const TownCamera& camera, DoorScene* door, double shift_x, double shift_y,
+               int grey, int order, int row, double dt);
 
 // Whether draw_town skips the models, lights and whole copies that lie
 // outside the view volume (on unless turned off; tests compare both). The
@@ -77,7 +78,3 @@ void town_set_culling(int on);
 // once) the last draw_town call drew: 96 + 24 + 4 for a copy seen whole with
 // cars, fewer where some were skipped.
 int town_drawn_models();
-
-// The show's door scene, and putting it back to its start.
-const DoorScene& door_scene_state();
-void door_scene_reset();

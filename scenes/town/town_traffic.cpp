@@ -236,5 +236,3 @@ void town_simulate(TownWorld* world, double dt) {
   for (int i = 0; i < kWalkerCount; ++i) town_walker_step(world, i, dt);
   for (int i = 0; i < kCarCount; ++i) town_car_step(world, i, dt);
 }
-
-void simulate_town(double dt) { town_simulate(town_world(), dt); }

@@ -36,6 +36,3 @@ void town_car_step(TownWorld* world, int i, double dt);
 
 // All three stages: the lights, walkers 0..95, cars 0..23.
 void town_simulate(TownWorld* world, double dt);
-
-// town_simulate on the show's town.
-void simulate_town(double dt);

@@ -9,7 +9,7 @@
 // clipped away entirely, so skipping it changes no pixel.
 #pragma once
 
-#include "scenes/town/town_frame.h"
+#include "scenes/town/town_camera.h"
 
 struct TownView {
   double rotation[3][3];  // world to eye: the turn by pitch about x after yaw about y

@@ -3,15 +3,10 @@
 #include "data/town_map.h"
 #include "runtime/fmath.h"
 #include "runtime/random.h"
-#include "scenes/town/town_frame.h"
-#include "scenes/town/town_models.h"
-#include "scenes/town/town_render.h"
 
 #include <cmath>
 
 namespace {
-
-TownWorld world;
 
 constexpr double kUnit = 0.00003051850947599719;     // 1 / 32767
 constexpr double kHeadingStep = 0.0245436921875;     // 3.1415926 / 128: a little short of 2pi / 256
@@ -153,13 +148,3 @@ void town_world_init(TownWorld* w) {
     angle += kHeadingStep;
   }
 }
-
-int town_init() {
-  town_world_init(&world);
-  town_frame_reset();
-  door_scene_reset();
-  build_town_lists();
-  return 1;
-}
-
-TownWorld* town_world() { return &world; }

@@ -116,17 +116,7 @@ void random_pavement_point(double* x, double* y);
 // zone, with a fresh acceleration and paint.
 void place_car(TownWorld* world, int index);
 
-// Everything town_init builds but the display lists: seeds the show's
-// sequence, lays the map and lanes, seeds again, places the walkers, then
-// the cars, and fills the heading tables.
+// The town at its start: seeds the show's sequence, lays the map and lanes,
+// seeds again, places the walkers, then the cars, and fills the heading
+// tables.
 void town_world_init(TownWorld* world);
-
-// ---- InitRoutine -------------------------------------------------------------------
-
-// InitRoutine 5: town_world_init on the show's town, the frame step and the
-// door scene at their start, then build_town_lists (GL context and the
-// texture program's uploads needed). Always 1.
-int town_init();
-
-// The show's town.
-TownWorld* town_world();

@@ -2,11 +2,9 @@
 // drawn from many cameras, with and without the skipping, byte for byte, in
 // the off-screen region and in the whole window, with the copies the frame
 // step draws and with the door scene.
-#include "scenes/town/town_frame.h"
+#include "scenes/town/town.h"
 #include "scenes/town/town_models.h"
-#include "scenes/town/town_render.h"
 #include "scenes/town/town_view.h"
-#include "scenes/town/town_world.h"
 
 #include "runtime/arena.h"
 #include "runtime/random.h"
@@ -41,9 +39,12 @@ class TownCullGl : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(test_gl_open());
-    town_world_init(town_world());
-    town_frame_reset();
-    door_scene_reset();
+    town_reset();
+  }
+
+  // One copy of the show's town from the show's camera.
+  static void draw_copy(double shift_x, double shift_y, int grey, int order, int row, double dt) {
+    draw_town(*town_world(), town_frame_state()->camera, town_door_scene(), shift_x, shift_y, grey, order, row, dt);
   }
 
   struct Frame {
@@ -66,7 +67,7 @@ class TownCullGl : public ::testing::Test {
     Frame f;
     const TownCopies copies = town_copies(town_frame_state()->camera);
     for (int i = 0; i < copies.count; ++i) {
-      draw_town(copies.shift[i][0], copies.shift[i][1], grey, order, row, 0);
+      draw_copy(copies.shift[i][0], copies.shift[i][1], grey, order, row, 0);
       f.models += town_drawn_models();
     }
     f.pixels = whole_window ? test_read_pixels(0, 0, 640, 480) : test_read_pixels(0, 0, 256, 256);
@@ -144,7 +145,7 @@ TEST_F(TownCullGl, TheShowsOwnShotsSamePictureWithAndWithoutSkipping) {
         // The door scene moves only when drawn: move it the way the show does.
         rand_seed(7 + k);
         offscreen_viewport(0, 0, 0, 0);
-        for (int i = 0; i < 3; ++i) draw_town(0, 0, s.grey, s.order, s.row, 1.0 / 30);
+        for (int i = 0; i < 3; ++i) draw_copy(0, 0, s.grey, s.order, s.row, 1.0 / 30);
       }
       if (k % 10 != 9) continue;
       const Frame all = frame(0, s.grey, s.order, s.row, s.whole_window);

@@ -1,10 +1,10 @@
 // The town's frame step without GL: which camera each order and row uses,
 // how each camera moves, which wrap copies it needs, and how the handlers
 // bend time.
-#include "scenes/town/town_frame.h"
+#include "scenes/town/town.h"
+#include "scenes/town/town_traffic.h"
 
 #include "runtime/random.h"
-#include "scenes/town/town_world.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +132,66 @@ TEST(FollowCamera, AFreshWalkerAndTheOtherModeEveryOrder) {
                 "behind");
 }
 
+// The colour town at 19:00, captured at 10 frames a second: the followed
+// walker and, 3.7 cells ahead of it on the same pavement, another walking
+// the same way, so that the eye of the shot from in front stood 1.3 cells
+// before that walker's chest and its torso filled the picture for 3.5 s.
+// The two walk on as the show steps them (the colour town's bursts
+// included); everyone else is out of the way.
+TEST(FollowCamera, NoWalkerBeforeTheLowEyeWhileOneWalksAhead) {
+  auto world = std::make_unique<TownWorld>();
+  town_world_init(world.get());
+  rand_seed(19);
+  const int followed = rand_next() % kWalkerCount;
+  const int ahead = (followed + 1) % kWalkerCount;
+  rand_seed(19);
+  for (WalkCell& cell : world->walk_map) cell.occupant = kFree;
+  for (int i = 0; i < kWalkerCount; ++i) {  // on the pavements of the street along y, far off
+    Walker& w = world->walkers[i];
+    w.x = 112.5 + i % 6;
+    w.y = 10.5 + 2 * (i / 6);
+    w.heading = 64;
+    if (i == followed) w.x = 250.35, w.y = 137.04, w.heading = 0;
+    if (i == ahead) w.x = 254.05, w.y = 137.04, w.heading = 0;
+    world->walk_map[map_cell(w.x, w.y)].occupant = static_cast<uint8_t>(i);
+  }
+
+  TownFrameState s;
+  s.first_order = 4;
+  s.follow_mode = 0;  // order 19 is a shot from in front
+  TownBurst burst;
+  constexpr double kRowSeconds = 6 * 787 / 44100.0, kFrame = 0.1;
+  int low_frames = 0, frames = 0;
+  for (int k = 0; k * kFrame < 36 * kRowSeconds; ++k, ++frames) {
+    const int row = static_cast<int>(k * kFrame / kRowSeconds);
+    const double dt = town_colour_dt(&burst, 19, row, kFrame);
+    town_frame_begin(&s, 19);
+    town_walker_step(world.get(), followed, dt);
+    town_walker_step(world.get(), ahead, dt);
+    town_camera_step(&s, world.get(), 19, row, dt);
+    town_burst_decay(&burst, kFrame);
+    ASSERT_EQ(s.follow_walker, followed);
+
+    // Below head height, no other walker within two cells of the eye.
+    const double ex = 256 - s.camera.cam_x, ey = 256 - s.camera.cam_z;
+    if (-5 * s.camera.cam_y >= 10) continue;
+    ++low_frames;
+    const Walker& w = world->walkers[ahead];
+    const double dx = std::remainder(w.x - ex, 256.0), dy = std::remainder(w.y - ey, 256.0);
+    EXPECT_GE(std::hypot(dx, dy), 2.0) << "19:" << row << ", the eye at " << ex << ", " << ey;
+  }
+  // Both walkers are still on their pavement, one ahead of the other.
+  EXPECT_EQ(world->walkers[followed].heading, 0);
+  EXPECT_EQ(world->walkers[ahead].heading, 0);
+  EXPECT_LT(low_frames, frames);
+
+  // Once the way is clear the shot from in front comes back.
+  world->walkers[ahead].y += 40;
+  town_camera_step(&s, world.get(), 19, 36, 0.1);
+  EXPECT_EQ(s.camera.pitch, -20.0);
+  EXPECT_EQ(s.camera.cam_y, -0.125);
+}
+
 TEST(WrapCopies, EdgesTheEyeCanSee) {
   using Shifts = std::vector<std::pair<double, double>>;
   const struct {
@@ -214,8 +274,7 @@ TEST(TownTime, ColourTownBurstsOnQuarterRowsOfOrders17To20) {
 class TownStep : public ::testing::Test {
  protected:
   void SetUp() override {
-    town_world_init(town_world());
-    town_frame_reset();
+    town_reset();
   }
   static const TownCamera& camera() { return town_frame_state()->camera; }
 };

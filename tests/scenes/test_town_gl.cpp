@@ -2,10 +2,8 @@
 // where the ground, the facades, the walkers, cars and lights land for a
 // given camera, grey against colour, the shifted copies, the door scene and
 // the handlers' time.
-#include "scenes/town/town_frame.h"
+#include "scenes/town/town.h"
 #include "scenes/town/town_models.h"
-#include "scenes/town/town_render.h"
-#include "scenes/town/town_world.h"
 
 #include "runtime/arena.h"
 #include "screen/multitexture.h"
@@ -44,9 +42,7 @@ class TownGl : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(test_gl_open());
-    town_world_init(town_world());
-    town_frame_reset();
-    door_scene_reset();
+    town_reset();
   }
 
   // Everything that moves, put far beyond the far plane.
@@ -64,7 +60,8 @@ class TownGl : public ::testing::Test {
   static Pixels frame(int grey, int order = 8, int row = 0, double shift_x = 0, double shift_y = 0) {
     clear_black(0, 0, 0, 0);
     offscreen_viewport(0, 0, 0, 0);
-    draw_town(shift_x, shift_y, grey, order, row, 0);
+    draw_town(*town_world(), town_frame_state()->camera, town_door_scene(), shift_x, shift_y, grey, order, row,
+              0);
     return test_read_pixels(0, 0, kView, kView);
   }
 
@@ -312,7 +309,7 @@ TEST_F(TownGl, HandlersScaleTheTownsTime) {
   // In order 6 from row 47 the street camera draws three copies, so the door
   // scene moves three times a frame.
   town_grey(6, 50, 0, 0.01);
-  EXPECT_NEAR(door_scene_state().scene_car_x, 96.0 + 3 * 10 * 0.01, 1e-12);
+  EXPECT_NEAR(town_door_scene()->scene_car_x, 96.0 + 3 * 10 * 0.01, 1e-12);
 }
 
 }  // namespace

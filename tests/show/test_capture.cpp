@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,17 +144,37 @@ int run_invite(const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(Capture, SameStretchTwiceIsByteIdentical) {
-  // Two runs of the program, each from the show's start as a viewer sees it.
-  std::string a = temp_dir("repeat-a"), b = temp_dir("repeat-b");
-  ASSERT_EQ(run_invite("--capture '" + a + "' --fps 24 --from 0:8 --to 0:12"), 0);
-  ASSERT_EQ(run_invite("--capture '" + b + "' --fps 24 --from 0:8 --to 0:12"), 0);
+// Two runs of the program over one stretch, each from the show's start as a
+// viewer sees it, write the same bytes.
+struct Repeat {
+  const char* name;
+  const char* options;
+};
+void PrintTo(const Repeat& r, std::ostream* os) { *os << r.name << ": " << r.options; }
+
+class CaptureRepeat : public ::testing::TestWithParam<Repeat> {};
+
+TEST_P(CaptureRepeat, SameStretchTwiceIsByteIdentical) {
+  const Repeat& r = GetParam();
+  std::string a = temp_dir((std::string("repeat-a-") + r.name).c_str());
+  std::string b = temp_dir((std::string("repeat-b-") + r.name).c_str());
+  ASSERT_EQ(run_invite("--capture '" + a + "' " + r.options), 0);
+  ASSERT_EQ(run_invite("--capture '" + b + "' " + r.options), 0);
   int k = 0;
   for (; exists(frame_name(a, k)); ++k) EXPECT_EQ(file_bytes(frame_name(a, k)), file_bytes(frame_name(b, k))) << k;
   EXPECT_GT(k, 0);
   EXPECT_FALSE(exists(frame_name(b, k)));
   EXPECT_EQ(file_bytes(a + "/soundtrack.wav"), file_bytes(b + "/soundtrack.wav"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stretches, CaptureRepeat,
+    ::testing::Values(Repeat{"opening", "--fps 24 --from 0:8 --to 0:12"},
+                      // The grey town from the street camera: three copies a
+                      // frame, the door scene drawing its shake from the show's
+                      // one random sequence, the traffic on the frame's step.
+                      Repeat{"town", "--fps 5 --from 6:47 --to 7:0"}),
+    [](const ::testing::TestParamInfo<Repeat>& info) { return std::string(info.param.name); });
 
 TEST(Capture, EncoderThatFailsStopsTheCapture) {
   // An encoder that takes a few frames and then gives up.

@@ -1,28 +1,16 @@
-#include "scenes/town/town_frame.h"
+#include "scenes/town/town_camera.h"
 
-#include "runtime/beat_tables.h"
 #include "runtime/fmath.h"
 #include "runtime/random.h"
-#include "scenes/town/town_render.h"
-#include "scenes/town/town_traffic.h"
 
 #include <cmath>
 
 namespace {
 
-struct TownFrameRecord {
-  TownFrameState state;
-  TownBurst burst;
-};
-TownFrameRecord frame;
-
 constexpr double kHeadingDegrees = 1.40625;  // 360 / 256
 constexpr double kOrbitSpeed = 11.125;       // degrees a second: a turn in about 32 seconds
 constexpr double kOrbitRadius = 17;          // cells
 constexpr double kOrbitRadians = 0.01745328888888889;  // per degree, pi taken as 3.141592
-constexpr double kFastOrdersScale = 3.0;     // orders 11 and 12
-constexpr double kBurstPeak = 7.0;
-constexpr double kBurstFall = 30.0;          // per second
 
 struct PresetShot {
   TownCamera camera;
@@ -51,6 +39,47 @@ double yaw_of(uint8_t heading, double offset) {
   return yaw;
 }
 
+// The walker's figure is 12 model units (2.4 cells) wide and 5 (one cell)
+// deep; the low eye of the front shot is well under its 10 units of height.
+constexpr double kFigureHalfWidth = 1.2;  // cells
+constexpr double kFigureHalfDepth = 0.5;  // cells
+constexpr double kLensReach = 2.0;        // cells: nearer than its height, a figure fills the picture
+
+double wrapped_offset(double d) { return d - 256 * std::floor(d / 256 + 0.5); }
+
+// Whether another walker stands around the low eye at map (ex, ey) or just
+// in front of it, walking the followed walker's way. Every walker walks at
+// one pace, so such a walker stays there for as long as the two share a
+// pavement, and the shot shows nothing but its body; one crossing the lens
+// is gone within a few frames and is left alone. The eye looks back along
+// `heading` towards the followed walker.
+bool walker_before_lens(const TownWorld* world, int followed, double ex, double ey) {
+  const uint8_t heading = world->walkers[followed].heading;
+  const double look_x = -world->cos_table[heading], look_y = -world->sin_table[heading];
+  for (int i = 0; i < kWalkerCount; ++i) {
+    const Walker& other = world->walkers[i];
+    if (i == followed || other.heading != heading) continue;
+    const double dx = wrapped_offset(other.x - ex), dy = wrapped_offset(other.y - ey);
+    const double ahead = dx * look_x + dy * look_y, aside = dy * look_x - dx * look_y;
+    if (ahead > -kFigureHalfDepth && ahead < kLensReach && std::fabs(aside) < kFigureHalfWidth) return true;
+  }
+  return false;
+}
+
+// 4 cells behind the walker, 20 up, 25 degrees down: over every head.
+void follow_from_behind(TownCamera* c, const TownWorld* world, const Walker& w) {
+  const uint8_t h = w.heading;
+  c->yaw = yaw_of(h, 90);
+  c->pitch = 25.0;
+  c->cam_y = -4.0;
+  c->cam_z = 256 - (w.y - world->sin_table[h] * 4);
+  c->cam_x = 256 - (w.x - world->cos_table[h] * 4);
+}
+
+// The follow shot: a fresh walker and the other framing on the first frame
+// of an order. The framing from in front (5 cells ahead, just above the
+// ground, looking back and up) gives way to the one from behind while
+// another walker stands before its lens.
 void follow_camera(TownFrameState* s, const TownWorld* world) {
   if (s->new_order == 1) {
     s->follow_walker = rand_next() % kWalkerCount;
@@ -59,19 +88,16 @@ void follow_camera(TownFrameState* s, const TownWorld* world) {
   }
   const Walker& w = world->walkers[s->follow_walker];
   const uint8_t h = w.heading;
+  const double ahead_x = world->cos_table[h] * 5 + w.x, ahead_y = world->sin_table[h] * 5 + w.y;
   TownCamera& c = s->camera;
-  if (s->follow_mode == 0) {  // 4 cells behind, 20 up, 25 degrees down
-    c.yaw = yaw_of(h, 90);
-    c.pitch = 25.0;
-    c.cam_y = -4.0;
-    c.cam_z = 256 - (w.y - world->sin_table[h] * 4);
-    c.cam_x = 256 - (w.x - world->cos_table[h] * 4);
-  } else {  // 5 cells ahead, just above the ground, looking back and up
+  if (s->follow_mode == 0 || walker_before_lens(world, s->follow_walker, ahead_x, ahead_y)) {
+    follow_from_behind(&c, world, w);
+  } else {
     c.yaw = yaw_of(h, 270);
     c.pitch = -20.0;
     c.cam_y = -0.125;
-    c.cam_z = 256 - (world->sin_table[h] * 5 + w.y);
-    c.cam_x = 256 - (world->cos_table[h] * 5 + w.x);
+    c.cam_z = 256 - ahead_y;
+    c.cam_x = 256 - ahead_x;
   }
 }
 
@@ -184,43 +210,3 @@ TownCopies town_copies(const TownCamera& camera) {
   }
   return c;
 }
-
-double town_grey_dt(int order, double dt) { return order >= 11 && order <= 12 ? dt * kFastOrdersScale : dt; }
-
-double town_colour_dt(TownBurst* b, int order, int row, double dt) {
-  if (row != b->last_row) {
-    b->last_row = row;
-    if (quarter_row(row) == 1) b->burst = kBurstPeak;
-  }
-  if (order >= 11 && order <= 12) return dt * kFastOrdersScale;
-  if (order >= 17 && order <= 20) return b->burst * dt;
-  return dt;
-}
-
-void town_burst_decay(TownBurst* b, double dt) {
-  b->burst = b->burst - dt * kBurstFall;
-  if (b->burst < 1.0) b->burst = 1.0;
-}
-
-TownCopies town_step_update(int order, int row, double dt) {
-  town_frame_begin(&frame.state, order);
-  simulate_town(dt);
-  town_camera_step(&frame.state, town_world(), order, row, dt);
-  return town_copies(frame.state.camera);
-}
-
-void town_step(int order, int row, double dt, int grey) {
-  const TownCopies copies = town_step_update(order, row, dt);
-  for (int i = 0; i < copies.count; ++i) draw_town(copies.shift[i][0], copies.shift[i][1], grey, order, row, dt);
-}
-
-void town_grey(int order, int row, double, double dt) { town_step(order, row, town_grey_dt(order, dt), 1); }
-
-void town_colour(int order, int row, double, double dt) {
-  town_step(order, row, town_colour_dt(&frame.burst, order, row, dt), 0);
-  town_burst_decay(&frame.burst, dt);
-}
-
-TownFrameState* town_frame_state() { return &frame.state; }
-
-void town_frame_reset() { frame = TownFrameRecord{}; }
