@@ -14,6 +14,7 @@
 #include "music/replayer.h"
 #include "music/song.h"
 #include "music/stream.h"
+#include "platform/aligned_memory.h"
 #include "platform/sdl_audio.h"
 
 namespace {
@@ -76,7 +77,7 @@ PositionRecord published_record() {
 }
 
 void release_buffers() {
-  std::free(player.mix);
+  aligned_memory_free(player.mix);
   player.mix = nullptr;
   delete[] player.records;
   player.records = nullptr;
@@ -108,7 +109,7 @@ bool start_playback(Song* song, bool with_thread) {
   const size_t ring_bytes = static_cast<size_t>(player.ring_length) * kFrameBytes;
   const size_t mix_bytes = static_cast<size_t>(player.ring_length) * 2 * sizeof(float);
   player.ring = static_cast<int16_t*>(std::calloc(ring_bytes, 1));
-  player.mix = static_cast<float*>(std::aligned_alloc(16, (mix_bytes + 15) & ~size_t{15}));
+  player.mix = static_cast<float*>(aligned_memory_alloc(16, mix_bytes));
   player.records = new (std::nothrow) std::atomic<uint64_t>[kRingBlocks]();
   if (!player.ring || !player.mix || !player.records) {
     release_buffers();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/directory.h"
 #include "platform/png_write.h"
 
 namespace {
@@ -174,7 +175,7 @@ bool make_directory(const std::string& path, bool* made, std::string* error) {
       *error = path + " exists and is not a directory";
       return false;
     }
-  } else if (mkdir(path.c_str(), 0777) != 0) {
+  } else if (!directory_make(path.c_str())) {
     *error = "cannot make the directory " + path + ": " + std::strerror(errno);
     return false;
   } else {

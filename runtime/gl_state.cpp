@@ -26,10 +26,10 @@ void load_view(double left, double right, double bottom, double top) {
 void gl_view_top_left() { load_view(0, 640, 480, 0); }
 void gl_view_centred() { load_view(-320, 320, 240, -240); }
 
-void gl_view_perspective(double fovy, double aspect, double far) {
+void gl_view_perspective(double fovy, double aspect, double far_plane) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(fovy, aspect, 1, far);
+  gluPerspective(fovy, aspect, 1, far_plane);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }

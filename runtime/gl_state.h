@@ -14,10 +14,10 @@ void gl_flat_layer(unsigned shade);
 void gl_view_top_left();
 void gl_view_centred();
 
-// Projection = identity then gluPerspective(fovy, aspect, 1, far);
+// Projection = identity then gluPerspective(fovy, aspect, 1, far_plane);
 // modelview = identity, left current. The scenes drawn into the square
 // off-screen region use the 4:3 aspect of the window it is stretched to.
-void gl_view_perspective(double fovy, double aspect, double far);
+void gl_view_perspective(double fovy, double aspect, double far_plane);
 constexpr double kWindowAspect = 1.3333333730697632;
 
 // Light 1 with the given ambient and diffuse colours at `position` in eye

@@ -3,6 +3,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+// Older glext.h headers (mingw-w64's among them) lack the flip extension.
+#ifndef GL_MESA_framebuffer_flip_y
+#define GL_FRAMEBUFFER_FLIP_Y_MESA 0x8BBB
+typedef void(APIENTRYP PFNGLFRAMEBUFFERPARAMETERIMESAPROC)(GLenum target, GLenum pname, GLint param);
+#endif
+
 #include <cstring>
 
 #include "platform/gl_proc.h"

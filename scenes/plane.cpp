@@ -9,6 +9,7 @@
 #include "textures/texture_program.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>  // GL_CLAMP_TO_EDGE, which Windows' GL 1.1 header lacks
 #include <GL/glu.h>
 
 #include <cmath>

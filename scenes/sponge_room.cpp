@@ -4,6 +4,7 @@
 #include "runtime/gl_state.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>  // GL_CLAMP_TO_EDGE, which Windows' GL 1.1 header lacks
 #include <GL/glu.h>
 
 namespace {

@@ -4,7 +4,7 @@
 #include "music/music.h"
 #include "music/music_init.h"
 #include "platform/console.h"
-#include "platform/signals.h"
+#include "platform/host_process.h"
 #include "runtime/clock.h"
 #include "runtime/quit.h"
 #include "runtime/song_position.h"
@@ -67,9 +67,10 @@ int run_capture_mode(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Ctrl-C, SIGTERM and SIGHUP are quit requests: the run ends at its next
-  // check and cleans up (the display mode, a capture's file) as Escape does.
-  signals_install(request_quit);
+  // Ctrl-C, SIGTERM and SIGHUP (a closed console, a logoff on Windows) are
+  // quit requests: the run ends at its next check and cleans up (the display
+  // mode, a capture's file) as Escape does.
+  host_process_start(request_quit);
   Options options;
   if (int status = parse_options(argc, argv, &options, stderr)) return status;
   if (options.timings) startup_timings_enable();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "data/show_texts.h"
+#include "platform/directory.h"
 #include "runtime/arena.h"
 #include "runtime/window.h"
 #include "screen/pattern_export.h"
@@ -17,7 +18,7 @@ namespace {
 bool ensure_directory(const char* dir) {
   struct stat st;
   if (stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) return true;
-  if (mkdir(dir, 0777) == 0) return true;
+  if (directory_make(dir)) return true;
   std::fprintf(stderr, "invite: cannot make the directory %s: %s\n", dir, std::strerror(errno));
   return false;
 }

@@ -39,3 +39,8 @@ rm -rf "$whole"
 cmake -S . -B build-tests-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINVITE_WERROR=ON -DINVITE_REQUIRE_TESTS=ON -DINVITE_TSAN=ON -DINVITE_BENCH=OFF
 cmake --build build-tests-tsan -j"$jobs" --target test_player_thread test_sdl_audio test_music
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tests-tsan --output-on-failure -R '^(test_player_thread|test_sdl_audio|test_music)\.'
+
+# The Windows build: cross-built, its unit tests under wine, invite.exe
+# against the Linux build above (tools/windows-checks.sh; its last line
+# counts the Windows checks).
+tools/windows-checks.sh build-tests

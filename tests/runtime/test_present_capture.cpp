@@ -18,6 +18,7 @@
 #include "runtime/song_position.h"
 #include "runtime/window.h"
 #include "show/capture.h"
+#include "support/portable.h"
 #include "support/shell.h"
 
 namespace {
@@ -58,6 +59,7 @@ int capture_in_child(const std::string& dir, bool offscreen) {
 }
 
 TEST(PresentCapture, FrameOffScreenDrawsTheSameBytesAsTheWindowDid) {
+  if (!test_can_fork()) GTEST_SKIP() << "each capture runs in a copy of the test made by fork()";
   const std::string base = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/invite-present-" +
                            std::to_string(getpid());
   const std::string direct = base + "-direct", offscreen = base + "-frame";

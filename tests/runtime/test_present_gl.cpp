@@ -21,6 +21,7 @@
 #include "runtime/display_rules.h"
 #include "runtime/present.h"
 #include "runtime/window.h"
+#include "support/portable.h"
 #include "show/run.h"
 
 namespace {
@@ -273,6 +274,7 @@ TEST_F(Present, FullScreenWithoutA640By480ModeCoversTheDisplayQuietly) {
 
 TEST_F(Present, FullScreenUnderAWindowManagerCoversTheDisplayQuietly) {
   if (!windows_resize() || display_offers_640_by_480()) GTEST_SKIP() << "needs a display without a 640 x 480 mode";
+  if (!test_can_fork()) GTEST_SKIP() << "starts openbox with fork()";
   const pid_t wm = start_window_manager();
   if (wm < 0) GTEST_SKIP() << "openbox is not installed";
   expect_full_screen_covers_the_display();
@@ -280,6 +282,7 @@ TEST_F(Present, FullScreenUnderAWindowManagerCoversTheDisplayQuietly) {
 }
 
 TEST_F(Present, TheQuestionBoxThatCannotBeShownSaysWhyInOneLine) {
+  if (test_on_windows()) GTEST_SKIP() << "Windows always has a way to show the box";
   // No X server to show a box on: SDL's boxes all fail.
   const char* display = std::getenv("DISPLAY");
   const std::string kept = display ? display : "";

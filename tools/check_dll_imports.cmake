@@ -1,0 +1,28 @@
+# Fails unless every DLL that EXE imports (objdump -p) is one that comes with
+# every Windows: a missing runtime DLL stops a program before it prints
+# anything. cmake -DEXE=invite.exe -DOBJDUMP=x86_64-w64-mingw32-objdump -P ...
+cmake_policy(VERSION 3.25)
+set(system_dlls advapi32 comdlg32 gdi32 glu32 imm32 kernel32 msvcrt ole32 oleaut32 opengl32 setupapi
+    shell32 user32 version winmm)
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${dump}")
+if(NOT lines)
+  message(FATAL_ERROR "${EXE} imports no DLL at all: not a Windows program?")
+endif()
+set(foreign)
+foreach(line ${lines})
+  string(REGEX REPLACE "DLL Name: " "" dll "${line}")
+  string(TOLOWER "${dll}" dll)
+  string(REGEX REPLACE "\\.dll$" "" name "${dll}")
+  if(NOT name IN_LIST system_dlls)
+    list(APPEND foreign ${dll})
+  endif()
+  list(APPEND all ${dll})
+endforeach()
+if(foreign)
+  message(FATAL_ERROR "${EXE} imports DLLs that Windows does not have: ${foreign}")
+endif()
+message(STATUS "${EXE} imports only system DLLs: ${all}")
