@@ -120,7 +120,10 @@ int64_t pairs_portable(const int16_t* body, int64_t q, int64_t h, float* out, in
   return q;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// Not for Windows: GCC cannot keep 32-byte stack slots aligned under the
+// 64-bit Windows ABI (its stack is aligned to 16), and a spilled 256-bit
+// register then faults.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 // s[i] and s[i + 1] as one 32-bit value, s[i] in the low half.
 inline int load_pair(const int16_t* body, int64_t q) {
   int v;

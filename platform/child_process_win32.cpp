@@ -65,7 +65,15 @@ void describe(DWORD code, char* text, size_t size) {
 
 }  // namespace
 
-bool child_start(ChildProcess* child, const char* const* argv, char* error, size_t error_size) {
+// The Windows build has no second pipe yet: a child that needs one (ffmpeg
+// taking the sound beside the pictures) is refused with a reason.
+const char* const kChildSecondInput = "";
+
+bool child_start(ChildProcess* child, const char* const* argv, char* error, size_t error_size, bool second_input) {
+  if (second_input) {
+    std::snprintf(error, error_size, "this Windows build cannot yet give %s a second input for the sound", argv[0]);
+    return false;
+  }
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
@@ -149,3 +157,7 @@ int child_finish(ChildProcess* child) {
   // (0xC0000005 and the like): like a signal on POSIX.
   return status > 255 ? -1 : static_cast<int>(status);
 }
+
+bool child_queue_second(ChildProcess*, const void*, size_t) { return false; }
+
+void child_end_second(ChildProcess*) {}
