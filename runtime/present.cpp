@@ -3,7 +3,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-// Older glext.h headers (mingw-w64's among them) lack the flip extension.
+// Older glext.h headers (mingw-w64's among them) lack the flip extension;
+// the fixed-function layer's own headers name no calling convention.
+#ifndef APIENTRYP
+#define APIENTRYP *
+#endif
 #ifndef GL_MESA_framebuffer_flip_y
 #define GL_FRAMEBUFFER_FLIP_Y_MESA 0x8BBB
 typedef void(APIENTRYP PFNGLFRAMEBUFFERPARAMETERIMESAPROC)(GLenum target, GLenum pname, GLint param);
