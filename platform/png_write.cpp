@@ -69,10 +69,15 @@ namespace {
 
 constexpr int kDeflateLevel = 1;  // of libdeflate's 1..12: the fastest measured on captured frames
 
-// One compressor per thread, kept for the thread's life.
-struct ThreadCompressor {
+// One compressor per frame. Not one per thread kept in a thread_local: a
+// thread_local's destructor crashes mingw-w64's threads at their exit, and
+// the allocation costs far less than the frame's compression.
+struct FrameCompressor {
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
-  ~ThreadCompressor() {
+  FrameCompressor() = default;
+  FrameCompressor(const FrameCompressor&) = delete;
+  FrameCompressor& operator=(const FrameCompressor&) = delete;
+  ~FrameCompressor() {
     if (compressor) libdeflate_free_compressor(compressor);
   }
 };
@@ -96,7 +101,7 @@ bool write_chunk(FILE* file, const char* type, const unsigned char* data, size_t
 }
 
 bool write_opaque(FILE* file, const unsigned char* rgba, int width, int height, long stride, bool bottom_up) {
-  static thread_local ThreadCompressor holder;
+  const FrameCompressor holder;
   if (!holder.compressor) return false;
   // The image data: per row the filter byte 0 (none), then R, G, B.
   const size_t row_bytes = 1 + static_cast<size_t>(width) * 3;
