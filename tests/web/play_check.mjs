@@ -1,0 +1,101 @@
+// The live show's page in a real browser: the start question's Yes and No,
+// an address that answers it, ?nosound, Escape and playing again.
+//
+//   node play_check.mjs --site DIR
+//
+// Each case opens the page, answers as a visitor would and waits for the
+// show's first frames; Escape must end the show with the end's prompt, and
+// a key there must bring the start back. No console error anywhere.
+// Exits 0 when every case passes, 1 when one fails, 2 when it cannot run.
+import { launch, open, serve } from './browser_check.mjs';
+
+const kQuestion = 'Do you want a fullscreen headache?';
+const kPrompt = 'Press any key to exit...';
+const kWait = { timeout: 30000, polling: 50 };
+
+function overlayText(page) {
+  return page.evaluate(() => {
+    const overlay = document.getElementById('overlay');
+    return overlay && !overlay.hidden ? overlay.textContent : '';
+  });
+}
+
+// Frames drawn at song positions that move on; with sound, the worklet's
+// played frames are what moves them.
+async function expectFrames(page, sound, failures, what) {
+  await page.waitForFunction(() => Module._invite_last_position() >= 0, kWait);
+  const first = await page.evaluate(() => Module._invite_last_position());
+  await page.waitForFunction((at) => Module._invite_last_position() > at, kWait, first);
+  const played = await page.evaluate(() => (Module.inviteAudio ? Module.inviteAudio.played : -1));
+  if (sound && !(played > 0)) failures.push(`${what}: the show plays but the sound output played ${played} frames`);
+  if (!sound && played !== -1) failures.push(`${what}: a sound output was made`);
+}
+
+async function escapeEnds(page, failures, what) {
+  await page.keyboard.press('Escape');
+  await page.waitForFunction((prompt) => {
+    const overlay = document.getElementById('overlay');
+    return !overlay.hidden && overlay.textContent.startsWith(prompt);
+  }, kWait, kPrompt);
+  const at = await page.evaluate(() => Module._invite_last_position());
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  if ((await page.evaluate(() => Module._invite_last_position())) !== at) failures.push(`${what}: frames after Escape`);
+}
+
+// query: the page's address; steps: what the visitor does, in order.
+const kCases = [
+  { query: '', answer: '#no', sound: true, again: '#yes' },
+  { query: '?nosound', answer: '#yes', sound: false },
+  { query: '?windowed', answer: null, sound: true },
+];
+
+async function runCase(browser, origin, test) {
+  const what = test.query || 'the plain address';
+  const failures = [];
+  const { page, errors } = await open(browser, `${origin}/${test.query}`);
+  try {
+    for (const answer of [test.answer, test.again]) {
+      if (answer === undefined) break;
+      if (answer) {
+        await page.waitForSelector(answer, { visible: true, timeout: kWait.timeout });
+        const asked = await overlayText(page);
+        if (!asked.startsWith(kQuestion)) failures.push(`${what}: the start overlay says "${asked}"`);
+        await page.click(answer);
+      }
+      await expectFrames(page, test.sound, failures, `${what}, ${answer || 'no click'}`);
+      await escapeEnds(page, failures, `${what}, ${answer || 'no click'}`);
+      if (test.again) await page.keyboard.press('Space');  // starts over from the question
+    }
+  } catch (error) {
+    failures.push(`${what}: ${error.message}; the overlay says "${await overlayText(page).catch(() => '?')}"`);
+  }
+  await page.close();
+  return [...failures, ...errors.map((error) => `${what}: ${error}`)];
+}
+
+async function main() {
+  const at = process.argv.indexOf('--site');
+  if (at < 0 || at + 1 >= process.argv.length) {
+    console.error('usage: node play_check.mjs --site DIR');
+    process.exit(2);
+  }
+  const { server, origin } = await serve(process.argv[at + 1]);
+  let browser = null;
+  const failures = [];
+  try {
+    browser = await launch();
+    for (const test of kCases) failures.push(...(await runCase(browser, origin, test)));
+  } catch (error) {
+    console.error(`play: ${error.stack || error}`);
+    process.exitCode = 2;
+    return;
+  } finally {
+    if (browser) await browser.close();
+    server.close();
+  }
+  for (const failure of failures) console.error(`play: ${failure}`);
+  if (!failures.length) console.log(`play: ${kCases.length} addresses, each to its show's frames and back`);
+  process.exitCode = failures.length ? 1 : 0;
+}
+
+await main();
