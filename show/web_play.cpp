@@ -12,6 +12,7 @@
 #include "platform/web/audio_web.h"
 #include "platform/web/page_web.h"
 #include "runtime/clock.h"
+#include "runtime/display_rules.h"
 #include "runtime/quit.h"
 #include "runtime/window.h"
 #include "show/run.h"
@@ -52,6 +53,15 @@ EM_JS(void, page_show_ended, (int status), {
   if (Module.inviteShowEnded) Module.inviteShowEnded(status);
 });
 
+// The picture at 4:3 in the page, black bars around it, whole multiples
+// pixel-sharp: the window's rules, with the browser doing the scaling.
+void place_picture() {
+  int width = 0, height = 0;
+  if (!page_viewport(&width, &height)) return;
+  const PresentPlan plan = present_plan(width, height);
+  page_place_canvas(plan.picture.x, plan.picture.y, plan.picture.width, plan.picture.height, plan.linear);
+}
+
 EM_BOOL frame(double time_ms, void*) {
   play.frame_ms = time_ms;
   if (play.last_ms >= 0) {
@@ -59,7 +69,7 @@ EM_BOOL frame(double time_ms, void*) {
     play.shown += seconds < kLongestFrameSeconds ? (seconds > 0 ? seconds : 0) : kLongestFrameSeconds;
     play.last_ms = time_ms;
   }
-  page_fit_canvas();
+  place_picture();
   // The sound is rendered here, ahead of what the page's output has played.
   if (player_song()) player_catch_up();
   if (run_step()) return EM_TRUE;
@@ -87,7 +97,9 @@ EMSCRIPTEN_KEEPALIVE int invite_play(int fullscreen, int sound) {
     play.set_up = true;
   }
   set_error_boxes_enabled(false);  // a failure is the page's one line
-  clear_quit_request();
+  // Keys pressed before (the release of the Escape that ended the last show)
+  // are not this show's.
+  for (pump_messages(); quit_requested(); pump_messages()) clear_quit_request();
   music_render_on_main_thread(true);
   if (sound && web_audio_available()) player_select_device(&web_audio_device);
   else music_use_silent_output();

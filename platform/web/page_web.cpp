@@ -2,13 +2,9 @@
 
 #include <emscripten/html5.h>
 
-#include <cmath>
-
 #include "platform/web/events_web.h"
 
 namespace {
-
-constexpr const char* kCanvas = "#canvas";
 
 // The DOM keyCode is the key table's virtual-key number already (letters,
 // digits, Escape 27, F1 112, ...). The page keeps its keys: a browser's own
@@ -22,6 +18,25 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void*) {
   return EM_FALSE;
 }
 
+EM_JS(void, js_place_canvas, (int left, int top, int width, int height, int linear), {
+  const ratio = window.devicePixelRatio || 1;
+  const style = Module.canvas.style;
+  style.position = "absolute";
+  style.margin = "0";
+  style.left = (left / ratio) + "px";
+  style.top = (top / ratio) + "px";
+  style.width = (width / ratio) + "px";
+  style.height = (height / ratio) + "px";
+  style.imageRendering = linear ? "auto" : "pixelated";
+});
+
+struct Placed {
+  int left = -1, top = -1, width = -1, height = -1;
+  bool linear = false;
+};
+
+Placed placed;
+
 }  // namespace
 
 void page_listen_to_keys() {
@@ -29,15 +44,22 @@ void page_listen_to_keys() {
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, on_key);
 }
 
-void page_fit_canvas() {
+bool page_viewport(int* width, int* height) {
   double css_width = 0, css_height = 0;
-  if (emscripten_get_element_css_size(kCanvas, &css_width, &css_height) != EMSCRIPTEN_RESULT_SUCCESS) return;
+  if (emscripten_get_element_css_size("body", &css_width, &css_height) != EMSCRIPTEN_RESULT_SUCCESS) return false;
   const double ratio = emscripten_get_device_pixel_ratio();
-  const int width = static_cast<int>(std::lround(css_width * ratio));
-  const int height = static_cast<int>(std::lround(css_height * ratio));
-  int now_width = 0, now_height = 0;
-  emscripten_get_canvas_element_size(kCanvas, &now_width, &now_height);
-  if (width <= 0 || height <= 0 || (width == now_width && height == now_height)) return;
-  emscripten_set_canvas_element_size(kCanvas, width, height);
-  events_web_push(WindowMessage{MessageKind::size, width, height, 0, false});
+  *width = static_cast<int>(css_width * ratio + 0.5);
+  *height = static_cast<int>(css_height * ratio + 0.5);
+  return *width > 0 && *height > 0;
+}
+
+void page_place_canvas(int x, int y, int width, int height, bool linear) {
+  int viewport_width = 0, viewport_height = 0;
+  if (!page_viewport(&viewport_width, &viewport_height)) return;
+  const Placed now{x, viewport_height - y - height, width, height, linear};
+  if (now.left == placed.left && now.top == placed.top && now.width == placed.width && now.height == placed.height &&
+      now.linear == placed.linear)
+    return;
+  placed = now;
+  js_place_canvas(now.left, now.top, now.width, now.height, now.linear ? 1 : 0);
 }

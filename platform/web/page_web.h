@@ -1,5 +1,5 @@
 // The page's share of the live show: its keys become window messages, and
-// the canvas's drawing buffer follows the canvas's size on the page.
+// the canvas takes its place on the page.
 #pragma once
 
 // Listens to the page's keys from now on: key presses and releases become
@@ -7,9 +7,11 @@
 // in a window.
 void page_listen_to_keys();
 
-// Sizes the canvas's drawing buffer to the canvas's size on the page in
-// device pixels, so that the picture is scaled once, by the show (4:3 with
-// black bars, whole multiples pixel-sharp), and not again by the browser.
-// A size message follows a change. Cheap when nothing changed: called once
-// a frame.
-void page_fit_canvas();
+// The page's viewport in device pixels; false when it has no size.
+bool page_viewport(int* width, int* height);
+
+// Shows the canvas's 640 x 480 drawing buffer in the viewport's rectangle
+// (device pixels, lower-left origin, as the show places its picture): the
+// browser scales it, with nearest sampling unless `linear`. The page around
+// it is black. Cheap when nothing changed.
+void page_place_canvas(int x, int y, int width, int height, bool linear);

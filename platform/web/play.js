@@ -13,15 +13,9 @@
   const params = new URLSearchParams(window.location.search);
   const Module = window.Module;
   if (!Module || (window.inviteOffline && window.inviteOffline.wanted(params))) return;
-  const canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
   const wantsSound = !params.has('nosound');
   const answer = params.has('fullscreen') ? 1 : params.has('windowed') ? 0 : -1;
-
-  // The canvas fills the page; the show draws its 4:3 picture and the black
-  // bars into it.
-  canvas.style.width = '100vw';
-  canvas.style.height = '100vh';
 
   const style = document.createElement('style');
   style.textContent =

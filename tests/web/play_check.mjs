@@ -1,5 +1,6 @@
 // The live show's page in a real browser: the start question's Yes and No,
-// an address that answers it, ?nosound, Escape and playing again.
+// an address that answers it, ?nosound, a hidden tab, Escape and playing
+// again.
 //
 //   node play_check.mjs --site DIR
 //
@@ -23,7 +24,9 @@ function overlayText(page) {
 // Frames drawn at song positions that move on; with sound, the worklet's
 // played frames are what moves them.
 async function expectFrames(page, sound, failures, what) {
-  await page.waitForFunction(() => Module._invite_last_position() >= 0, kWait);
+  // Not before the module is ready (an address that answers the question
+  // starts without a click).
+  await page.waitForFunction(() => window.Module && Module.calledRun && Module._invite_last_position() >= 0, kWait);
   const first = await page.evaluate(() => Module._invite_last_position());
   await page.waitForFunction((at) => Module._invite_last_position() > at, kWait, first);
   const played = await page.evaluate(() => (Module.inviteAudio ? Module.inviteAudio.played : -1));
@@ -31,12 +34,35 @@ async function expectFrames(page, sound, failures, what) {
   if (!sound && played !== -1) failures.push(`${what}: a sound output was made`);
 }
 
+// A hidden tab plays nothing, and the show's clock, the frames played,
+// stands still with it; back in view, both go on.
+async function hiddenStandsStill(page, failures, what) {
+  const hide = (hidden) =>
+    page.evaluate((hidden) => {
+      Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+  const now = () => page.evaluate(() => [Module._invite_last_position(), Module.inviteAudio.played]);
+  await hide(true);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const hidden = await now();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const later = await now();
+  if (later[0] !== hidden[0] || later[1] !== hidden[1])
+    failures.push(`${what}: hidden, the show went on from ${hidden.join(' frames ')} to ${later.join(' frames ')}`);
+  await hide(false);
+  await page.waitForFunction((at) => Module._invite_last_position() > at, kWait, later[0]);
+}
+
+// Escape goes down; the key comes up only once the end's prompt shows, as
+// when a visitor holds it: its release must not end the next show.
 async function escapeEnds(page, failures, what) {
-  await page.keyboard.press('Escape');
+  await page.keyboard.down('Escape');
   await page.waitForFunction((prompt) => {
     const overlay = document.getElementById('overlay');
     return !overlay.hidden && overlay.textContent.startsWith(prompt);
   }, kWait, kPrompt);
+  await page.keyboard.up('Escape');
   const at = await page.evaluate(() => Module._invite_last_position());
   await new Promise((resolve) => setTimeout(resolve, 300));
   if ((await page.evaluate(() => Module._invite_last_position())) !== at) failures.push(`${what}: frames after Escape`);
@@ -46,7 +72,7 @@ async function escapeEnds(page, failures, what) {
 const kCases = [
   { query: '', answer: '#no', sound: true, again: '#yes' },
   { query: '?nosound', answer: '#yes', sound: false },
-  { query: '?windowed', answer: null, sound: true },
+  { query: '?windowed', answer: null, sound: true, hide: true },
 ];
 
 async function runCase(browser, origin, test) {
@@ -63,6 +89,7 @@ async function runCase(browser, origin, test) {
         await page.click(answer);
       }
       await expectFrames(page, test.sound, failures, `${what}, ${answer || 'no click'}`);
+      if (test.hide) await hiddenStandsStill(page, failures, what);
       await escapeEnds(page, failures, `${what}, ${answer || 'no click'}`);
       if (test.again) await page.keyboard.press('Space');  // starts over from the question
     }
