@@ -13,6 +13,7 @@
 #include "show/capture.h"
 #include "show/offline.h"
 #include "show/show_end.h"
+#include "show/startup_timings.h"
 #include "show/timeline_table.h"
 
 namespace {
@@ -57,6 +58,9 @@ EMSCRIPTEN_KEEPALIVE int web_capture(int fps, int to_position) {
   unregister_window_class();
   return status;
 }
+
+// `--timings` for the next capture: its start-up's line on stderr.
+EMSCRIPTEN_KEEPALIVE void web_startup_timings() { startup_timings_enable(); }
 
 // The built-in Timeline's Scenes, closing entry included: their count, and
 // the SongPosition each starts at (the closing entry's is the show's end).

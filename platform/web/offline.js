@@ -2,11 +2,14 @@
 // address selects one:
 //   ?test=wav                 the soundtrack, as `invite --wav`
 //   ?test=textures            the generated textures, as `invite --export-textures`
-//   ?test=frames[&fps=N][&at=O:R,O:R...][&times]
+//   ?test=frames[&fps=N][&at=O:R,O:R...]
 //                             frames as `invite --capture --fps N` draws them:
 //                             at the listed song positions, or at one position
-//                             in the middle of every Scene; with `times`, the
-//                             time of every frame as well
+//                             in the middle of every Scene
+//   ?test=frames&times[&fps=N]
+//                             no frames: the whole show drawn as the capture
+//                             draws it, with the time of every frame, and the
+//                             start-up's times (as --timings prints them)
 // main does not run; the mode runs once the module is ready, and its result
 // is window.inviteOffline.result (a promise), for the test to read.
 'use strict';
@@ -63,7 +66,10 @@
     };
     // Rows as a line (64 to an order): the middle of a Scene.
     const line = (p) => (p >> 8) * 64 + (p & 255);
-    const targets = params.get('at')
+    const times = params.has('times') ? [] : null;
+    const targets = times
+      ? []
+      : params.get('at')
       ? params.get('at').split(',').map(position)
       : scenes.slice(0, -1).map((start, i) => {
           const middle = Math.floor((line(start) + line(scenes[i + 1])) / 2);
@@ -71,12 +77,21 @@
         });
     const taken = targets.map(() => false);
     const out = [];
-    const times = params.has('times') ? [] : null;
     let last = -1;
+    let first = -1;
+    // WebGL's finish does not wait for the drawing; reading one pixel of
+    // the frame does, so that a frame's time includes the rasteriser's.
+    const pixel = new Uint8Array(4);
+    const wait = () => {
+      const gl = Module.ctx;
+      if (gl) gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    };
     let pending = -1;  // the target the frame being read back is for
     Module.offline = {
       wants(frame, p) {
+        if (first < 0) first = performance.now();
         if (times) {
+          wait();
           const now = performance.now();
           if (last >= 0) times.push({ frame, position: p, scene: sceneOf(p), ms: now - last });
           last = now;
@@ -100,9 +115,13 @@
       },
     };
     const until = Math.max(...targets) + 1;
+    if (times) Module._web_startup_timings();
     const started = performance.now();
     const status = Module._web_capture(fps, times ? -1 : until);
-    return { status, fps, scenes, frames: out, times, ms: performance.now() - started };
+    // Milliseconds since the page's navigation began: the module ready, its
+    // capture started, its first frame drawn; and the capture's whole time.
+    const ms = performance.now() - started;
+    return { status, fps, scenes, frames: out, times, ready: started, first, ms };
   }
 
   const modes = { wav: soundtrack, textures: textures, frames: frames };

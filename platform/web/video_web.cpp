@@ -45,7 +45,9 @@ bool video_create_window(const char*, int width, int height, int) {
 bool video_create_context() {
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
-  attributes.alpha = false;
+  // An alpha channel as the native window has: the show's frame takes the
+  // window's formats, and its screen passes copy RGBA out of it.
+  attributes.alpha = true;
   attributes.depth = true;
   attributes.stencil = false;
   attributes.antialias = false;
@@ -105,8 +107,28 @@ void video_move(int, int, int, int) {}
 void video_show() {}
 
 // The browser shows the canvas when the frame callback returns; what is
-// batched is drawn now.
-void video_swap() { ffgl_flush(); }
+// batched is drawn now. The page composites the canvas by its alpha, which
+// is whatever the show's passes left there: it is made opaque first, with
+// the state it needs put back as it was.
+void video_swap() {
+  ffgl_flush();
+  GLint framebuffer = 0;
+  GLboolean mask[4];
+  GLfloat clear[4];
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  glColorMask(mask[0], mask[1], mask[2], mask[3]);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+}
 void video_set_swap_interval(int) {}
 
 bool video_drawable_size(int* width, int* height) {
