@@ -90,6 +90,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int invite_play(int fullscreen, int sound) {
   if (play.running) return 0;
   if (!play.set_up) {
+    // The page's first picture (main's) goes with its window: each run makes
+    // its own, and a second context on the same canvas would draw nothing.
+    destroy_gl_window();
     register_window_class();
     sort_key_table();
     clock_init();

@@ -8,7 +8,7 @@
 // show's first frames; Escape must end the show with the end's prompt, and
 // a key there must bring the start back. No console error anywhere.
 // Exits 0 when every case passes, 1 when one fails, 2 when it cannot run.
-import { launch, open, serve } from './browser_check.mjs';
+import { decodePng, launch, open, serve } from './browser_check.mjs';
 
 const kQuestion = 'Do you want a fullscreen headache?';
 const kPrompt = 'Press any key to exit...';
@@ -32,6 +32,18 @@ async function expectFrames(page, sound, failures, what) {
   const played = await page.evaluate(() => (Module.inviteAudio ? Module.inviteAudio.played : -1));
   if (sound && !(played > 0)) failures.push(`${what}: the show plays but the sound output played ${played} frames`);
   if (!sound && played !== -1) failures.push(`${what}: a sound output was made`);
+}
+
+// The page shows the show's pictures, not only a black canvas: within the
+// first seconds the show has drawn something lit.
+async function expectPicture(page, failures, what) {
+  const until = Date.now() + 20000;
+  while (Date.now() < until) {
+    const { pixels, channels } = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+    for (let i = 0; i < pixels.length; i += channels) if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 96) return;
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+  failures.push(`${what}: the page stayed black`);
 }
 
 // A hidden tab plays nothing, and the show's clock, the frames played,
@@ -70,7 +82,7 @@ async function escapeEnds(page, failures, what) {
 
 // query: the page's address; steps: what the visitor does, in order.
 const kCases = [
-  { query: '', answer: '#no', sound: true, again: '#yes' },
+  { query: '', answer: '#no', sound: true, again: '#yes', picture: true },
   { query: '?nosound', answer: '#yes', sound: false },
   { query: '?windowed', answer: null, sound: true, hide: true },
 ];
@@ -89,6 +101,7 @@ async function runCase(browser, origin, test) {
         await page.click(answer);
       }
       await expectFrames(page, test.sound, failures, `${what}, ${answer || 'no click'}`);
+      if (test.picture) await expectPicture(page, failures, `${what}, ${answer}`);
       if (test.hide) await hiddenStandsStill(page, failures, what);
       await escapeEnds(page, failures, `${what}, ${answer || 'no click'}`);
       if (test.again) await page.keyboard.press('Space');  // starts over from the question
