@@ -142,22 +142,21 @@ void capture_present() {
   capture.written = in_stretch(position) && !capture.failed;
   if (capture.options.on_frame) capture.options.on_frame(capture.frame, position, capture.written);
   if (!capture.written) return;
+  // A frame in memory that the caller does not want is counted, not read.
   const bool to_memory = !capture.writer;
-  if (to_memory && capture.options.wants && !capture.options.wants(capture.frame, position)) {
-    capture.written_count += 1;
-    return;
-  }
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  frame_select_read();  // the 640 x 480 frame, never a scaled window
-  glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGBA, GL_UNSIGNED_BYTE, capture.pixels.data());
-  // The window shows colour only; the back buffer's alpha is whatever the
-  // handlers left in it, so the frames are written opaque.
-  for (size_t i = 3; i < capture.pixels.size(); i += 4) capture.pixels[i] = 255;
-  if (to_memory) {
-    if (capture.options.on_pixels) capture.options.on_pixels(capture.frame, position, capture.pixels.data());
-  } else if (!capture_writer_frame(capture.writer, capture.pixels.data())) {
-    capture.failed = true;
-    return;
+  if (!to_memory || !capture.options.wants || capture.options.wants(capture.frame, position)) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    frame_select_read();  // the 640 x 480 frame, never a scaled window
+    glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGBA, GL_UNSIGNED_BYTE, capture.pixels.data());
+    // The window shows colour only; the back buffer's alpha is whatever the
+    // handlers left in it, so the frames are written opaque.
+    for (size_t i = 3; i < capture.pixels.size(); i += 4) capture.pixels[i] = 255;
+    if (to_memory) {
+      if (capture.options.on_pixels) capture.options.on_pixels(capture.frame, position, capture.pixels.data());
+    } else if (!capture_writer_frame(capture.writer, capture.pixels.data())) {
+      capture.failed = true;
+      return;
+    }
   }
   if (capture.first_position < 0) capture.first_position = position;
   capture.last_position = position;
@@ -181,8 +180,12 @@ int capture_done() {
   return capture.failed || (capture.options.to_position >= 0 && song_position() >= capture.options.to_position);
 }
 
-const FrameDriver capture_driver = {capture_start, capture_target, capture_wait,
-                                    capture_present, capture_finish, capture_done};
+// Frames before the stretch are made without drawing them: nothing reads
+// them back, and every Scene's picture is that frame's alone.
+int capture_draws(int position) { return position >= capture.options.from_position; }
+
+const FrameDriver capture_driver = {capture_start,  capture_target, capture_wait, capture_present,
+                                    capture_finish, capture_done,   capture_draws};
 
 }  // namespace
 

@@ -3,10 +3,12 @@
 # scripts, invite.js and invite.wasm, a folder that any static web server
 # serves as it is. Installs nothing: it says what is missing. Two stages:
 # the song builder for this machine (build-web/host), then the show with
-# emscripten (build-web). Extra arguments go to the show's CMake configure.
+# emscripten (build-web). Extra arguments go to the show's CMake configure;
+# INVITE_WEB_OUT names another folder than build-web (the test command's).
 set -eu
 cd "$(dirname "$0")/.."
 jobs=${INVITE_JOBS:-$(nproc 2>/dev/null || echo 2)}
+out=${INVITE_WEB_OUT:-build-web}
 say() { echo "build-web: $*" >&2; }
 
 missing=
@@ -23,8 +25,9 @@ fi
 NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export NODE_PATH
 
-cmake -S tools/host -B build-web/host -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-web/host -j"$jobs"
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DINVITE_SONG_BUILD="$PWD/build-web/host/song_build" "$@"
-cmake --build build-web -j"$jobs"
-say "done: build-web/site/ ($(cd build-web/site && ls | tr '\n' ' '))"
+case $out in /*) ;; *) out=$PWD/$out ;; esac
+cmake -S tools/host -B "$out/host" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$out/host" -j"$jobs"
+emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DINVITE_SONG_BUILD="$out/host/song_build" "$@"
+cmake --build "$out" -j"$jobs"
+say "done: $out/site/ ($(cd "$out/site" && ls | tr '\n' ' '))"

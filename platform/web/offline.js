@@ -114,10 +114,11 @@
         out.push({ frame, position: p, scene: sceneOf(p), rgb: base64(rgb) });
       },
     };
-    const until = Math.max(...targets) + 1;
+    // To the show's end for the times, else to the row after the last target.
+    const until = times ? -1 : Math.max(...targets) + 1;
     if (times) Module._web_startup_timings();
     const started = performance.now();
-    const status = Module._web_capture(fps, times ? -1 : until);
+    const status = Module._web_capture(fps, until);
     // Milliseconds since the page's navigation began: the module ready, its
     // capture started, its first frame drawn; and the capture's whole time.
     const ms = performance.now() - started;

@@ -119,18 +119,20 @@ export async function launch(extraArgs = []) {
   return puppeteer.launch({ executablePath, headless: true, args, protocolTimeout: 1800000 });
 }
 
-// Opens `address`, collecting the console's errors and the page's uncaught
-// exceptions.
+// Opens `address`, collecting the console's errors, the page's uncaught
+// exceptions and the addresses it asks for.
 export async function open(browser, address) {
   const page = await browser.newPage();
   const errors = [];
+  const urls = [];
+  page.on('request', (request) => urls.push(request.url()));
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push('console: ' + message.text());
   });
   page.on('pageerror', (error) => errors.push('page: ' + error.message));
   page.on('requestfailed', (request) => errors.push('request failed: ' + request.url()));
   await page.goto(address, { waitUntil: 'load' });
-  return { page, errors };
+  return { page, errors, urls };
 }
 
 // What an offline mode of the page settles with.
@@ -248,12 +250,13 @@ function removeTemporary(work) {
 
 async function checkPage(browser, origin, options, requests) {
   const failures = [];
-  const { page, errors } = await open(browser, `${origin}/`);
+  const { page, errors, urls } = await open(browser, `${origin}/`);
   // The page's script has run main once the runtime is up.
   await page.waitForFunction(() => window.Module && window.Module.calledRun, { timeout: 60000 });
   const line = await page.$eval('#status', (element) => element.textContent);
   await page.close();
   failures.push(...errors);
+  for (const url of urls) if (!url.startsWith(origin + '/') && !url.startsWith('data:')) failures.push(`asks for ${url}`);
   if (line) failures.push(`the page says "${line}"`);
   for (const request of requests)
     if (request.status !== 200) failures.push(`${request.url}: ${request.status}`);
