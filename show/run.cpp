@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "data/show_texts.h"
 #include "music/music.h"
@@ -186,18 +187,6 @@ void init_routine_step() {
   else state.routine = done;
 }
 
-// The music is the clock: time 0 is the moment it is first seen playing.
-// A start that fails (no memory for the playback buffers) ends the run
-// instead of waiting forever.
-void music_start_step() {
-  if (quit_requested()) return stop_at(RunEnd::quit);
-  show_window_icon(state.settings);
-  if (!music_start()) return fail("invite: the music does not start playing\n");
-  state.music_polls = 0;
-  state.stage = Stage::music_wait;
-  // The wait's first look at the music is part of this step.
-}
-
 // One look at the music; once it plays (or a quit was requested), the
 // clock starts and the frames follow.
 void music_wait_step() {
@@ -218,6 +207,18 @@ void music_wait_step() {
   state.cursor = 0;
   if (quit_requested()) return stop_at(RunEnd::quit);
   state.stage = Stage::frames;
+}
+
+// The music is the clock: time 0 is the moment it is first seen playing.
+// A start that fails (no memory for the playback buffers) ends the run
+// instead of waiting forever.
+void music_start_step() {
+  if (quit_requested()) return stop_at(RunEnd::quit);
+  show_window_icon(state.settings);
+  if (!music_start()) return fail("invite: the music does not start playing\n");
+  state.music_polls = 0;
+  state.stage = Stage::music_wait;
+  music_wait_step();  // the wait's first look at the music is part of this step
 }
 
 // One frame of the show. The show ends at the Timeline's closing entry, or
@@ -248,26 +249,10 @@ void run_begin(const RunSettings& settings) {
 }
 
 bool run_step() {
-  switch (state.stage) {
-    case Stage::set_up:
-      set_up_step();
-      break;
-    case Stage::init:
-      init_routine_step();
-      break;
-    case Stage::music_start:
-      music_start_step();
-      if (state.stage == Stage::music_wait) music_wait_step();
-      break;
-    case Stage::music_wait:
-      music_wait_step();
-      break;
-    case Stage::frames:
-      frame_step();
-      break;
-    case Stage::ended:
-      break;
-  }
+  // What a step does at each stage; an ended run does nothing.
+  static void (*const kSteps[])() = {set_up_step, init_routine_step, music_start_step, music_wait_step, frame_step};
+  static_assert(std::size(kSteps) == static_cast<size_t>(Stage::ended), "one step for each stage before the end");
+  if (state.stage != Stage::ended) kSteps[static_cast<int>(state.stage)]();
   return state.stage != Stage::ended;
 }
 
