@@ -238,7 +238,7 @@ int music_export_module_from_image(const unsigned char* image, const char* path,
 }
 
 bool music_stretch_frames_from_image(const unsigned char* image, const char* label, int from_position,
-                                    int end_position, uint64_t limit, uint64_t* frames) {
+                                     int end_position, uint64_t limit, uint64_t* frames) {
   return with_offline_music(image, label, [&](Song* song) {
     *frames = song_stretch_frames(song, from_position, end_position, limit);
     return 0;
