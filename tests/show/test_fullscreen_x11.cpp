@@ -1,7 +1,8 @@
 // Full screen by a real switch to 640 x 480, on an X server of its own
-// (Xvfb at 1024 x 768, with a 640 x 480 mode added through RandR): with and
-// without a window manager, the show's window must cover the switched screen
-// and the picture fill it, and the desktop's mode come back at the end.
+// (Xvfb with a 640 x 480 mode added through RandR): on a 4:3 screen with and
+// without a window manager, and on a wide one with --mode-switch, the show's
+// window must cover the switched screen and the picture fill it, and the
+// desktop's mode come back at the end.
 // Google Test first: Xlib's macros (None, Bool) would rename its names.
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
@@ -52,11 +53,11 @@ int stop(pid_t pid) {
 struct OwnServer {
   pid_t pid = -1;
   std::string display;
-  bool start() {
+  bool start(const char* screen) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                           nullptr};
     pid = fork();
     if (pid == 0) {
@@ -166,14 +167,25 @@ bool lit(Display* x, int left, int top, int width, int height) {
 }
 
 TEST(FullScreenModeSwitch, TheWindowCoversTheSwitchedScreenAndThePictureFillsIt) {
+  // The window's windowed place, which the screen's top and left bands lie
+  // outside of once the display is 640 x 480: centred on 1024 x 768
+  // (+192+144), and twice the picture's size on 1920 x 1080 (+320+60).
   struct Case {
     const char* what;
+    const char* screen;
+    int width, height;
     bool window_manager;
+    const char* option;  // beside --fullscreen --no-sound; may be null
   };
-  for (const Case& c : {Case{"no window manager", false}, Case{"openbox", true}}) {
+  const Case cases[] = {
+      {"4:3, no window manager", "1024x768x24", 1024, 768, false, nullptr},
+      {"4:3, openbox", "1024x768x24", 1024, 768, true, nullptr},
+      {"16:9 with --mode-switch, no window manager", "1920x1080x24", 1920, 1080, false, "--mode-switch"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     OwnServer server;
-    if (!server.start()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!server.start(c.screen)) GTEST_SKIP() << "Xvfb is not installed";
     Display* x = nullptr;
     for (int i = 0; i < 50 && !x; ++i) {
       x = XOpenDisplay(server.display.c_str());
@@ -195,12 +207,11 @@ TEST(FullScreenModeSwitch, TheWindowCoversTheSwitchedScreenAndThePictureFillsIt)
         GTEST_SKIP() << "openbox is not installed";
       }
     }
-    const char* argv[] = {INVITE_BINARY, "--fullscreen", "--no-sound", nullptr};
+    const char* argv[] = {INVITE_BINARY, "--fullscreen", "--no-sound", c.option, nullptr};
     const pid_t show = start(argv, server.display);
     // Until the display has switched, the window covers it and the
     // picture reaches into the screen's top and left bands, which a window
-    // left at its windowed place (centred on 1024 x 768: +192+144) leaves
-    // black.
+    // left at its windowed place leaves black.
     Geometry g{};
     int mode_w = 0, mode_h = 0;
     bool covered = false, filled = false;
@@ -221,8 +232,8 @@ TEST(FullScreenModeSwitch, TheWindowCoversTheSwitchedScreenAndThePictureFillsIt)
     stop(show);
     // The desktop's own mode is back once the show has ended.
     EXPECT_TRUE(shown_mode(x, &mode_w, &mode_h));
-    EXPECT_EQ(mode_w, 1024);
-    EXPECT_EQ(mode_h, 768);
+    EXPECT_EQ(mode_w, c.width);
+    EXPECT_EQ(mode_h, c.height);
     stop(wm);
     XCloseDisplay(x);
   }
