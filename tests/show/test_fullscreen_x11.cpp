@@ -49,35 +49,56 @@ int stop(pid_t pid) {
 }
 
 // An X server of the test's own, so that its mode switches reach no other
-// test's windows.
+// test's windows. Its display number is chosen here, not by the server
+// (-displayfd alone): a server given its number takes that display's lock
+// before anything else and exits when another holds it, where two servers
+// choosing at once can take the same one.
 struct OwnServer {
   pid_t pid = -1;
   std::string display;
   bool start(const char* screen) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-                          nullptr};
-    pid = fork();
-    if (pid == 0) {
+    for (int tries = 0, n = 100 + getpid() % 800; tries < 20; ++tries, ++n) {
+      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
+      int fds[2];
+      if (pipe(fds) != 0) return false;
+      const std::string name = ":" + std::to_string(n), fd = std::to_string(fds[1]);
+      const char* argv[] = {"Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
+                            "tcp", nullptr};
+      pid = fork();
+      if (pid == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execvp(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+      }
+      close(fds[1]);
+      // The server writes its number and then a line break once it is
+      // ready; the pipe stays open until both are read, as a server whose
+      // second write fails gives up.
+      std::string written;
+      char c;
+      while (written.find('\n') == std::string::npos && read(fds[0], &c, 1) == 1) written += c;
       close(fds[0]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      execvp(argv[0], const_cast<char* const*>(argv));
-      _exit(127);
+      if (written.find('\n') != std::string::npos) {
+        display = name;
+        return true;
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      pid = -1;
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return false;  // no Xvfb
     }
-    close(fds[1]);
-    char number[32] = {};
-    const ssize_t n = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (n <= 0) return false;
-    display = ":" + std::string(number, static_cast<size_t>(n - (number[n - 1] == '\n')));
-    return true;
+    return false;
   }
   ~OwnServer() { stop(pid); }
 };
+
+// X errors are the test's to judge (a window gone between two requests is
+// not one): recorded instead of Xlib's default, which ends the process.
+int x_errors = 0;
+int count_x_error(Display*, XErrorEvent*) { return ++x_errors, 0; }
 
 // Adds a 640 x 480 mode to the screen's first output. The server forgets a
 // mode made by a client when that client disconnects, so the connection
@@ -101,11 +122,13 @@ bool add_640_by_480(Display* x) {
   mode.vTotal = 525;
   mode.name = name;
   mode.nameLength = sizeof name - 1;
+  const int errors = x_errors;
   const RRMode id = XRRCreateMode(x, root, &mode);
-  XRRAddOutputMode(x, resources->outputs[0], id);
+  XSync(x, False);
+  if (x_errors == errors) XRRAddOutputMode(x, resources->outputs[0], id);
   XRRFreeScreenResources(resources);
   XSync(x, False);
-  return id != 0;
+  return x_errors == errors;
 }
 
 // The size of the screen's first CRTC: the mode the display shows.
@@ -185,7 +208,8 @@ TEST(FullScreenModeSwitch, TheWindowCoversTheSwitchedScreenAndThePictureFillsIt)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     OwnServer server;
-    if (!server.start(c.screen)) GTEST_SKIP() << "Xvfb is not installed";
+    if (!server.start(c.screen)) GTEST_SKIP() << "no X server of its own (Xvfb) could be started";
+    XSetErrorHandler(count_x_error);
     Display* x = nullptr;
     for (int i = 0; i < 50 && !x; ++i) {
       x = XOpenDisplay(server.display.c_str());
