@@ -3,7 +3,7 @@
 //   scene_frame_times [FPS]
 //
 // Runs the show through the capture mode at FPS frames a second (default
-// 60) without writing or reading back any frame, and times every frame from one to the
+// 60) without writing any frame, and times every frame from one to the
 // next: the Scene's handlers, glFinish, the window messages and the
 // soundtrack blocks the frame needs (no read-back, no PNG, no encoder).
 // Prints per Scene of the built-in Timeline its frame count and the median,
