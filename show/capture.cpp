@@ -299,7 +299,7 @@ int run_capture(const CaptureOptions& options) {
   }
   if (capture.bound_reached) {
     std::fprintf(stderr, "invite: capture: stopped at the capture's bound of %lld frames; the frames written (%s to %s) are in %s\n",
-                 kCaptureFrameBound, song_position_text(first).text, song_position_text(last).text, options.out);
+                 kCaptureFrameBound, song_position_text(first).text, song_position_text(last).text, where);
     return 1;
   }
   char early[96] = "";
