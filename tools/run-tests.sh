@@ -18,7 +18,15 @@ run_suite() {
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
 
-run_suite build-tests
+# The web build (build-tests-web/site), whose page the browser tests of the
+# first suite open in Chromium: emscripten, node and Chromium come from the
+# test package list, puppeteer-core (pinned in tests/web/package-lock.json)
+# from the npm registry. Debian's own nodejs comes without npm.
+command -v npm >/dev/null 2>&1 || apt-get install -y --no-install-recommends npm
+npm ci --prefix tests/web --no-audit --no-fund
+INVITE_WEB_OUT=build-tests-web tools/build-web.sh -DINVITE_WERROR=ON
+
+run_suite build-tests -DINVITE_WEB_SITE="$PWD/build-tests-web/site"
 
 # The fixed-function layer over OpenGL ES 3 (the browser's way of drawing),
 # built natively: the whole show's pictures against the build above.
