@@ -163,6 +163,8 @@ void set_up_step() {
   state.made.window = true;
   set_fullscreen(fullscreen);
   startup_timings_mark("window and context");
+  // The loading bar's swaps do not wait for the display.
+  set_swap_sync(false);
   state.stage = state.init_table->count > 0 ? Stage::init : Stage::music_start;
 }
 
@@ -213,6 +215,7 @@ void music_wait_step() {
 // A start that fails (no memory for the playback buffers) ends the run
 // instead of waiting forever.
 void music_start_step() {
+  set_swap_sync(true);  // the show's frames wait for the display again
   if (quit_requested()) return stop_at(RunEnd::quit);
   show_window_icon(state.settings);
   if (!music_start()) return fail("invite: the music does not start playing\n");
