@@ -2,12 +2,20 @@
 // an address that answers it, ?nosound, a hidden tab, Escape and playing
 // again.
 //
-//   node play_check.mjs --site DIR
+//   node play_check.mjs --site DIR --invite PATH
 //
 // Each case opens the page, answers as a visitor would and waits for the
 // show's first frames; Escape must end the show with the end's prompt, and
-// a key there must bring the start back. No console error anywhere.
+// a key there must bring the start back. What the page hands its sound
+// output is the native `invite --wav`, byte for byte, as far as it went.
+// No console error anywhere.
 // Exits 0 when every case passes, 1 when one fails, 2 when it cannot run.
+import { spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
 import { decodePng, launch, open, serve } from './browser_check.mjs';
 
 const kQuestion = 'Do you want a fullscreen headache?';
@@ -80,17 +88,44 @@ async function escapeEnds(page, failures, what) {
   if ((await page.evaluate(() => Module._invite_last_position())) !== at) failures.push(`${what}: frames after Escape`);
 }
 
+// Before the page's scripts run: every block posted to the sound output is
+// kept, so that the stream can be held to the native soundtrack.
+function keepPostedSound() {
+  window.postedSound = [];
+  const post = MessagePort.prototype.postMessage;
+  MessagePort.prototype.postMessage = function (message, transfer) {
+    if (message && message.type === 'pcm') window.postedSound.push(new Uint8Array(message.samples.buffer.slice(0)));
+    return post.call(this, message, transfer);
+  };
+}
+
+async function expectNativeSound(page, native, failures, what) {
+  const posted = await page.evaluate(async () => {
+    const blocks = window.postedSound;
+    const bytes = new Uint8Array(blocks.reduce((sum, block) => sum + block.length, 0));
+    let at = 0;
+    for (const block of blocks) bytes.set(block, (at += block.length) - block.length);
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    return { length: bytes.length, sha256: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('') };
+  });
+  const expected = crypto.createHash('sha256').update(native.subarray(0, posted.length)).digest('hex');
+  // The ring is posted whole at the start (two seconds): more than that has
+  // come through the blocks rewritten one by one.
+  if (posted.length <= 2 * 176400 || posted.length > native.length || posted.sha256 !== expected)
+    failures.push(`${what}: ${posted.length} bytes of sound posted, not the native soundtrack's first bytes`);
+}
+
 // query: the page's address; steps: what the visitor does, in order.
 const kCases = [
   { query: '', answer: '#no', sound: true, again: '#yes', picture: true },
   { query: '?nosound', answer: '#yes', sound: false },
-  { query: '?windowed', answer: null, sound: true, hide: true },
+  { query: '?windowed', answer: null, sound: true, hide: true, native: true },
 ];
 
-async function runCase(browser, origin, test) {
+async function runCase(browser, origin, test, native) {
   const what = test.query || 'the plain address';
   const failures = [];
-  const { page, errors } = await open(browser, `${origin}/${test.query}`);
+  const { page, errors } = await open(browser, `${origin}/${test.query}`, test.native ? keepPostedSound : null);
   try {
     for (const answer of [test.answer, test.again]) {
       if (answer === undefined) break;
@@ -103,6 +138,7 @@ async function runCase(browser, origin, test) {
       await expectFrames(page, test.sound, failures, `${what}, ${answer || 'no click'}`);
       if (test.picture) await expectPicture(page, failures, `${what}, ${answer}`);
       if (test.hide) await hiddenStandsStill(page, failures, what);
+      if (test.native) await expectNativeSound(page, native, failures, what);
       await escapeEnds(page, failures, `${what}, ${answer || 'no click'}`);
       if (test.again) await page.keyboard.press('Space');  // starts over from the question
     }
@@ -113,18 +149,40 @@ async function runCase(browser, origin, test) {
   return [...failures, ...errors.map((error) => `${what}: ${error}`)];
 }
 
-async function main() {
-  const at = process.argv.indexOf('--site');
+// The native soundtrack's samples (the WAV file's data).
+function nativeSound(invite) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'invite-play-'));
+  try {
+    const wav = path.join(work, 'native.wav');
+    const run = spawnSync(invite, ['--wav', wav], { encoding: 'utf8' });
+    if (run.status !== 0) throw new Error(`${invite} --wav failed: ${run.stderr}`);
+    const bytes = fs.readFileSync(wav);
+    if (bytes.toString('latin1', 36, 40) !== 'data') throw new Error('the native WAV file has another layout');
+    return bytes.subarray(44);
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+function argument(name) {
+  const at = process.argv.indexOf(name);
   if (at < 0 || at + 1 >= process.argv.length) {
-    console.error('usage: node play_check.mjs --site DIR');
+    console.error('usage: node play_check.mjs --site DIR --invite PATH');
     process.exit(2);
   }
-  const { server, origin } = await serve(process.argv[at + 1]);
+  return process.argv[at + 1];
+}
+
+async function main() {
+  const site = argument('--site');
+  const invite = argument('--invite');
+  const { server, origin } = await serve(site);
   let browser = null;
   const failures = [];
   try {
+    const native = nativeSound(invite);
     browser = await launch();
-    for (const test of kCases) failures.push(...(await runCase(browser, origin, test)));
+    for (const test of kCases) failures.push(...(await runCase(browser, origin, test, native)));
   } catch (error) {
     console.error(`play: ${error.stack || error}`);
     process.exitCode = 2;
