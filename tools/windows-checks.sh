@@ -84,13 +84,17 @@ wait $native_capture && [ $windows_capture -eq 0 ] && same_files windows-show na
 check "the whole show captured at 10 frames/s, frame for frame" $?
 rm -rf windows-show native-show
 
-# Video capture through the pipe: the stand-in encoder (ffmpeg.exe on the
-# PATH) receives exactly the frames of the PNG capture.
+# Video capture through the two pipes: the stand-in encoder (ffmpeg.exe on
+# the PATH), reading both as ffmpeg does, receives exactly the frames of the
+# PNG capture and the samples of its soundtrack, which are the first of the
+# song's (--wav above; both WAV files have a 44-byte header).
 WINEPATH="$(WINEPREFIX=$top/build-windows/wine/prefix winepath -w "$top/build-windows/tests/windows/stand-in" 2>/dev/null)" \
   "$wine_run" "$exe" --capture video.mkv --fps 10 --to 1:0 >/dev/null &&
   "$native" --capture frames --fps 10 --to 1:0 >/dev/null &&
-  ffmpeg -v error -i frames/frame_%06d.png -vf vflip -f rawvideo -pix_fmt rgba - | cmp -s - video.mkv
-check "video capture through ffmpeg.exe's pipe" $?
+  ffmpeg -v error -i frames/frame_%06d.png -vf vflip -f rawvideo -pix_fmt rgba - | cmp -s - video.mkv &&
+  tail -c +45 frames/soundtrack.wav | cmp -s - video.mkv.sound &&
+  [ -s video.mkv.sound ] && tail -c +45 native.wav | head -c "$(wc -c <video.mkv.sound)" | cmp -s - video.mkv.sound
+check "video capture through ffmpeg.exe's two pipes (pictures and sound)" $?
 "$wine_run" "$exe" --capture missing.mkv --fps 10 --to 0:8 >/dev/null 2>missing.txt
 [ $? -ne 0 ] && grep -q 'ffmpeg.exe is not installed' missing.txt && [ "$(wc -l <missing.txt)" -eq 1 ]
 check "video capture without ffmpeg.exe says so in one line" $?
