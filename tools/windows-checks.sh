@@ -51,7 +51,8 @@ set +e
 ctest --test-dir build-windows --output-on-failure -j"$jobs" >"$work/ctest.log" 2>&1
 unit=$?
 grep -E 'tests passed|\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' "$work/ctest.log"
-[ $unit -eq 0 ] || grep -A30 -E '^\[ RUN|Failure' "$work/ctest.log" | head -n 60 >&2
+# A failed case's output follows its line (--output-on-failure).
+[ $unit -eq 0 ] || grep -A40 -E '\*\*\*(Failed|Timeout|Exception)' "$work/ctest.log" | head -n 120 >&2
 check "unit tests under wine ($(grep -o '[0-9]*% tests passed.*' "$work/ctest.log"))" $unit
 
 cd "$work"
