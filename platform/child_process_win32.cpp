@@ -29,6 +29,7 @@ struct OutboundPipe {
   HANDLE pipe = INVALID_HANDLE_VALUE;
   OVERLAPPED connect = {};
   OVERLAPPED write = {};
+  bool listening = false;  // waiting for the child's end to open
   bool connected = false;
   bool writing = false;
   std::string in_flight;
@@ -39,7 +40,6 @@ struct OutboundPipe {
 struct ChildPipes {
   OutboundPipe input;
   OutboundPipe second;
-  std::string second_name;
 };
 
 const char* const kChildSecondInput = "\\\\.\\pipe\\invite-second-input";
@@ -64,7 +64,7 @@ void close_pipe(OutboundPipe* p) {
     GetOverlappedResult(p->pipe, &p->write, &ignored, TRUE);
     p->writing = false;
   }
-  if (!p->connected && p->pipe != INVALID_HANDLE_VALUE) {
+  if (p->listening && !p->connected) {
     DWORD ignored;
     CancelIoEx(p->pipe, &p->connect);
     GetOverlappedResult(p->pipe, &p->connect, &ignored, TRUE);
@@ -90,8 +90,9 @@ bool make_pipe(const std::string& name, OutboundPipe* p) {
     return true;
   }
   const DWORD why = GetLastError();
-  if (why == ERROR_PIPE_CONNECTED) p->connected = true;
-  return why == ERROR_PIPE_CONNECTED || why == ERROR_IO_PENDING;
+  p->connected = why == ERROR_PIPE_CONNECTED;
+  p->listening = why == ERROR_IO_PENDING;
+  return p->connected || p->listening;
 }
 
 // Moves the pipe on without waiting: notes the child's end opening and a
@@ -109,8 +110,7 @@ bool step(OutboundPipe* p, std::string* more) {
     p->in_flight.clear();
   }
   if (more->empty()) return true;
-  p->in_flight.swap(*more);
-  more->clear();
+  p->in_flight.swap(*more);  // empty, the write before it over
   if (!WriteFile(p->pipe, p->in_flight.data(), static_cast<DWORD>(p->in_flight.size()), nullptr, &p->write) &&
       GetLastError() != ERROR_IO_PENDING)
     return false;
@@ -162,7 +162,8 @@ bool wait_feeding(ChildProcess* child, HANDLE first) {
     if (first && woken == WAIT_OBJECT_0) return true;
     if (woken == WAIT_OBJECT_0 + count - 1) {
       // Ended: what it took before it ended still counts.
-      return first ? WaitForSingleObject(first, 0) == WAIT_OBJECT_0 : (drain_second(child) && !waiting_on(&child->pipes->second));
+      if (first) return WaitForSingleObject(first, 0) == WAIT_OBJECT_0;
+      return drain_second(child) && child->second_input == -1;
     }
     // A child that has complained and takes nothing more is giving up (as
     // on POSIX: it may wait for its other input to end before it exits).
@@ -222,7 +223,6 @@ bool child_start(ChildProcess* child, const char* const* argv, char* error, size
   const unsigned n = pipes_made.fetch_add(1);
   const std::string base = "\\\\.\\pipe\\invite-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n);
   auto* pipes = new ChildPipes;
-  pipes->second_name = base;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = INVALID_HANDLE_VALUE;
   bool made = make_pipe(base + "-input", &pipes->input);

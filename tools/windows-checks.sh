@@ -23,7 +23,17 @@ fi
 exe=$top/build-windows/invite.exe
 wine_run=$top/tools/wine-run.sh
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# One wine server and one set of wine's own background programs for every
+# program below, started here with their output away: those that the first
+# program of a run starts hold its output pipe open while they linger
+# (three seconds after the last program ends), and CTest, listing each test
+# program's cases and then running each case, would wait for the pipe every
+# time (3.5 minutes in all).
+export WINEPREFIX="${INVITE_WINE_DIR:-$top/build-windows/wine}/prefix"  # as tools/wine-run.sh names it
+mkdir -p "$WINEPREFIX"
+wineserver -p >/dev/null 2>&1 </dev/null
+trap 'wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
+"$wine_run" wineboot >/dev/null 2>&1 </dev/null
 passed=0
 failed=0
 check() {  # name, then the outcome of the test just run (0 passed)
@@ -89,7 +99,7 @@ rm -rf windows-show native-show
 # the PATH), reading both as ffmpeg does, receives exactly the frames of the
 # PNG capture and the samples of its soundtrack, which are the first of the
 # song's (--wav above; both WAV files have a 44-byte header).
-WINEPATH="$(WINEPREFIX=$top/build-windows/wine/prefix winepath -w "$top/build-windows/tests/windows/stand-in" 2>/dev/null)" \
+WINEPATH="$(winepath -w "$top/build-windows/tests/windows/stand-in" 2>/dev/null)" \
   "$wine_run" "$exe" --capture video.mkv --fps 10 --to 1:0 >/dev/null &&
   "$native" --capture frames --fps 10 --to 1:0 >/dev/null &&
   ffmpeg -v error -i frames/frame_%06d.png -vf vflip -f rawvideo -pix_fmt rgba - | cmp -s - video.mkv &&
