@@ -188,7 +188,7 @@ const char* usage_text() {
          "                           with soundtrack.wav, or a .mp4 or .mkv video file\n"
          "    --fps N                frames per second of the capture (1..240, default 60)\n"
          "    --from ORDER:ROW       first song position written (the show still runs from\n"
-         "                           its start)\n"
+         "                           its start, without drawing the frames before it)\n"
          "    --to ORDER:ROW         song position at which the capture (or --wav) ends\n"
          "  --wav FILE               render the soundtrack to a 44.1 kHz 16-bit stereo WAV\n"
          "                           file (a --module file to its own end)\n"

@@ -58,8 +58,10 @@ void run_frame(const FrameDriver& driver, const Timeline* timeline, int* cursor,
   const Scene& scene = timeline->scenes[*cursor];
   const double target = driver.target();
   const double dt = target - *previous_target;
+  const bool drawn = !driver.draws || !scene.unseen || driver.draws(position);
+  SceneHandler* const handlers = drawn ? scene.handlers : scene.unseen;
   for (int i = 0; i < scene.handler_count; ++i)
-    scene.handlers[i](song_position_order(position), song_position_row(position), target, dt);
+    handlers[i](song_position_order(position), song_position_row(position), target, dt);
   *previous_target = target;
   glFinish();
   pump_messages();
