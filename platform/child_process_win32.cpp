@@ -280,6 +280,8 @@ bool child_start(ChildProcess* child, const char* const* argv, char* error, size
     return false;
   }
   CloseHandle(info.hThread);
+  // The child has its copy of the error file; children started later get none.
+  if (errors != INVALID_HANDLE_VALUE) SetHandleInformation(errors, HANDLE_FLAG_INHERIT, 0);
   child->pid = as_int(info.hProcess);
   child->pipes = pipes;
   child->input = as_int(pipes->input.pipe);
