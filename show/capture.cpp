@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "music/music.h"
+#include "music/music_init.h"
 #include "music/player.h"
 #include "music/replayer.h"
 #include "platform/virtual_audio.h"
@@ -35,6 +36,7 @@ struct Capture {
   int seen_position = -1;  // of the last frame drawn, written or not
   long long audio_frames = 0;
   bool failed = false;
+  bool bound_reached = false;  // kCaptureFrameBound frames written
   std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t{kCaptureWidth} * kCaptureHeight * 4);
   WallClock::time_point started, last_progress;
   bool progress = false;
@@ -59,6 +61,7 @@ bool in_stretch(int position) {
 // start, to the writer. The ring is a whole number of frames long; the device
 // plays it over and over.
 void write_played_audio(long long from, long long to) {
+  if (!capture.writer) return;
   const int16_t* ring = player_block_pcm(0);
   const long long ring_frames = player_ring_length();
   if (!ring || ring_frames <= 0) return;
@@ -141,19 +144,26 @@ void capture_present() {
   capture.written = in_stretch(position) && !capture.failed;
   if (capture.options.on_frame) capture.options.on_frame(capture.frame, position, capture.written);
   if (!capture.written) return;
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  frame_select_read();  // the 640 x 480 frame, never a scaled window
-  glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGBA, GL_UNSIGNED_BYTE, capture.pixels.data());
-  // The window shows colour only; the back buffer's alpha is whatever the
-  // handlers left in it, so the frames are written opaque.
-  for (size_t i = 3; i < capture.pixels.size(); i += 4) capture.pixels[i] = 255;
-  if (!capture_writer_frame(capture.writer, capture.pixels.data())) {
-    capture.failed = true;
-    return;
+  // A frame in memory that the caller does not want is counted, not read.
+  const bool to_memory = !capture.writer;
+  if (!to_memory || !capture.options.wants || capture.options.wants(capture.frame, position)) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    frame_select_read();  // the 640 x 480 frame, never a scaled window
+    glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGBA, GL_UNSIGNED_BYTE, capture.pixels.data());
+    // The window shows colour only; the back buffer's alpha is whatever the
+    // handlers left in it, so the frames are written opaque.
+    for (size_t i = 3; i < capture.pixels.size(); i += 4) capture.pixels[i] = 255;
+    if (to_memory) {
+      if (capture.options.on_pixels) capture.options.on_pixels(capture.frame, position, capture.pixels.data());
+    } else if (!capture_writer_frame(capture.writer, capture.pixels.data())) {
+      capture.failed = true;
+      return;
+    }
   }
   if (capture.first_position < 0) capture.first_position = position;
   capture.last_position = position;
   capture.written_count += 1;
+  if (capture.written_count >= kCaptureFrameBound) capture.bound_reached = true;
 }
 
 void capture_finish() {
@@ -170,7 +180,7 @@ void capture_finish() {
 }
 
 int capture_done() {
-  return capture.failed || (capture.options.to_position >= 0 && song_position() >= capture.options.to_position);
+  return capture.failed || capture.bound_reached || (capture.options.to_position >= 0 && song_position() >= capture.options.to_position);
 }
 
 // Frames before the stretch are made without drawing them: nothing reads
@@ -203,12 +213,36 @@ int capture_warn_row_rate(FILE* out, int fps, int speed, int bpm, int rate, int 
   return 1;
 }
 
+namespace {
+
+// Whether the stretch asked for stays within kCaptureFrameBound frames,
+// from the song's dry run (its ticks without a sample rendered); one line
+// naming the bound when it does not.
+bool stretch_within_bound(const CaptureOptions& options) {
+  const int end = options.to_position >= 0 && options.to_position < kShowEndPosition ? options.to_position
+                                                                                    : kShowEndPosition;
+  const uint64_t audio_bound = static_cast<uint64_t>(kCaptureFrameBound) * kCaptureAudioRate / options.fps;
+  uint64_t audio_frames = 0;
+  if (!music_stretch_frames("invite: capture", options.from_position, end, audio_bound, &audio_frames)) return false;
+  if (audio_frames <= audio_bound) return true;
+  std::fprintf(stderr,
+               "invite: capture: the stretch asked for would pass the capture's bound of %lld frames (%d GiB of "
+               "640 x 480 frames: %.0f minutes of show at %d fps); an earlier --to or a lower --fps makes it "
+               "shorter\n",
+               kCaptureFrameBound, static_cast<int>(kCaptureByteBound >> 30),
+               static_cast<double>(kCaptureFrameBound) / options.fps / 60, options.fps);
+  return false;
+}
+
+}  // namespace
+
 int run_capture(const CaptureOptions& options) {
   capture = Capture{};
   capture.options = options;
+  if (!stretch_within_bound(options)) return 1;
   char error[512];
-  capture.writer = capture_writer_open(options.out, options.fps, error, sizeof error);
-  if (!capture.writer) {
+  capture.writer = options.out ? capture_writer_open(options.out, options.fps, error, sizeof error) : nullptr;
+  if (options.out && !capture.writer) {
     std::fprintf(stderr, "invite: capture: %s\n", error);
     return 1;
   }
@@ -238,7 +272,7 @@ int run_capture(const CaptureOptions& options) {
   if (run_status != 0 || (capture.written_count == 0 && !capture.failed)) {
     // Nothing worth keeping: no soundtrack of no frames is left behind. A
     // run that could not start has already said why.
-    capture_writer_discard(capture.writer);
+    if (capture.writer) capture_writer_discard(capture.writer);
     capture.writer = nullptr;
     if (run_status != 0) return 1;
     if (end == RunEnd::quit)
@@ -250,16 +284,22 @@ int run_capture(const CaptureOptions& options) {
       std::fprintf(stderr, "invite: capture: no frame of the show lies in the stretch asked for\n");
     return 1;
   }
-  bool closed = capture_writer_close(capture.writer, error, sizeof error);
+  bool closed = !capture.writer || capture_writer_close(capture.writer, error, sizeof error);
   capture.writer = nullptr;
   if (!closed) {
     std::fprintf(stderr, "invite: capture: %s\n", error);  // the cause and what is kept
     return 1;
   }
   const int first = capture.first_position, last = capture.last_position;
+  const char* where = options.out ? options.out : "memory";
   if (end == RunEnd::quit) {
     std::fprintf(stderr, "invite: capture: stopped by a quit request; the %d frames written (%s to %s) are in %s\n",
-                 capture.written_count, song_position_text(first).text, song_position_text(last).text, options.out);
+                 capture.written_count, song_position_text(first).text, song_position_text(last).text, where);
+    return 1;
+  }
+  if (capture.bound_reached) {
+    std::fprintf(stderr, "invite: capture: stopped at the capture's bound of %lld frames; the frames written (%s to %s) are in %s\n",
+                 kCaptureFrameBound, song_position_text(first).text, song_position_text(last).text, where);
     return 1;
   }
   char early[96] = "";
@@ -274,6 +314,6 @@ int run_capture(const CaptureOptions& options) {
   std::fprintf(stderr, "capture: %d frames (%s to %s), %.2f s of sound, in %.1f s (%.1f frames/s) -> %s%s\n",
                capture.written_count, song_position_text(first).text, song_position_text(last).text,
                static_cast<double>(capture.audio_frames) / kCaptureAudioRate, wall,
-               wall > 0 ? capture.frame / wall : 0.0, options.out, early);
+               wall > 0 ? capture.frame / wall : 0.0, where, early);
   return 0;
 }

@@ -8,16 +8,37 @@
 // on the main thread before the frame reads its song position. Presenting a
 // frame means reading the back buffer and handing it to the writer.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
+// A capture's bound: its frames, each counted at the size of its pixels
+// (640 x 480 x 4 bytes, what a PNG frame takes at most but for a few hundred
+// bytes of framing; a video frame takes less), may total at most 128 GiB:
+// 111,848 frames, 31 minutes of show at 60 fps, 7.8 at 240. The show's own
+// song to its end is about 49,400 frames at 240 fps. A stretch whose length
+// passes the bound (a module whose pattern loops hold it for hours) is
+// refused before anything is written, as its length is known from the
+// song's dry run; a capture that reaches the bound anyway stops there and
+// keeps its frames, as a quit request does.
+constexpr uint64_t kCaptureFrameBytes = 640 * 480 * 4;
+constexpr uint64_t kCaptureByteBound = uint64_t{128} << 30;
+constexpr long long kCaptureFrameBound = static_cast<long long>(kCaptureByteBound / kCaptureFrameBytes);
+
 struct CaptureOptions {
-  const char* out = nullptr;  // directory, or a .mp4 / .mkv file
+  const char* out = nullptr;  // directory, or a .mp4 / .mkv file; null: see on_pixels
   int fps = 60;
   int from_position = 0;      // first SongPosition written
   int to_position = -1;       // first SongPosition not written; -1: the show's end
   // Called for every frame drawn, written or not, with its number and the
   // SongPosition it was drawn at (tests); may be null.
   void (*on_frame)(long long frame, int position, bool written) = nullptr;
+  // Without `out` nothing goes to files: each frame of the stretch that
+  // `wants` accepts by its number and SongPosition (null: every one) is read back and handed to on_pixels,
+  // 640 x 480 RGBA rows bottom first, opaque, valid during the call. The
+  // frames are drawn exactly as in a capture to files (the web page's
+  // offline mode, tests).
+  bool (*wants)(long long frame, int position) = nullptr;
+  void (*on_pixels)(long long frame, int position, const unsigned char* rgba) = nullptr;
 };
 
 // Runs the capture (bringing up the window system for a hidden window,
