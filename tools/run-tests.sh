@@ -51,9 +51,8 @@ TSAN_OPTIONS=halt_on_error=1 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test
 
 # The Windows build: cross-built, its unit tests under wine, invite.exe
 # against the Linux build above (tools/windows-checks.sh; its last line
-# counts the Windows checks). Only when asked for with INVITE_WINDOWS_CHECKS=1
-# for now: the Windows side of the capture's second pipe (the sound beside
-# the pictures) is still to come, so its video check cannot pass yet.
-if [ "${INVITE_WINDOWS_CHECKS:-0}" = 1 ]; then
+# counts the Windows checks, and a failed one fails the run). On by
+# default; INVITE_WINDOWS_CHECKS=0 leaves it out.
+if [ "${INVITE_WINDOWS_CHECKS:-1}" != 0 ]; then
   tools/windows-checks.sh build-tests
 fi
