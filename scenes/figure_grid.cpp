@@ -131,8 +131,7 @@ void figure_grid_draw_cells(const uint8_t* cells) {
 int figure_grid_init() {
   // Nothing is kept unless every piece was had, so the handlers never see a
   // half-made grid (nor one left from an arena since released).
-  fg.cells = nullptr;
-  fg.masks = nullptr;
+  fg = FigureGrid{};
   auto* cells = static_cast<uint8_t*>(arena_alloc(kGridCells));
   if (!cells) return 0;
   auto** masks = static_cast<uint8_t**>(

@@ -265,6 +265,7 @@ namespace {
 int room_init(SpongeDrawing drawing) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   release_room();
+  room.spin = SpongeSpin{};  // the spin starts over with each run
 
   room.cell_texture = mipmapped_texture(kCellTexels, 2, GL_NEAREST, GL_REPEAT);
   room.cell_list = cube_list(room.cell_texture, kCellSpan, true);

@@ -47,6 +47,8 @@ void skip_tile(void*, int, int, int, int) {}
 
 }  // namespace
 
+void mosaic_reset() { mosaic = MosaicRecord{}; }
+
 double tiles_phase_step(double phase, double dt) {
   phase += dt * kTilesRate;
   if (!std::isfinite(phase)) return 0.0;

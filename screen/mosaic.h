@@ -33,6 +33,9 @@ void mosaic_layout(int max_w, int max_h, TileSink sink, void* context);
 void draw_tile_mosaic(unsigned texture, int max_w, int max_h);
 
 // SceneHandler: advances the phase by dt, captures and draws the mosaic.
+// The mosaic's phase back to its start (a new run).
+void mosaic_reset();
+
 void screen_tiles(int order, int row, double time, double dt);
 // Its state for a frame that is not drawn: the phase, and the layout's
 // numbers from the random sequence.

@@ -84,6 +84,8 @@ constexpr float kBandAlpha = 0.5f;
 
 }  // namespace
 
+void overlays_reset() { ov = OverlayRecord{}; }
+
 float overlay_step(OverlayKind kind, OverlayState* state, int order, int row, double dt) {
   const OverlayRule& rule = kOverlayRules[kind];
   if (rule.trigger(state, order, row)) state->level = rule.on_trigger;

@@ -41,6 +41,9 @@ int glow_band_wide(int row);
 
 // ---- SceneHandlers ----------------------------------------------------------
 
+// Every overlay back to its state before the show's first frame (a new run).
+void overlays_reset();
+
 void flash_rhythm(int order, int row, double time, double dt);
 void flash_row48(int order, int row, double time, double dt);
 void flash_beat(int order, int row, double time, double dt);

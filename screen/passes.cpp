@@ -54,6 +54,8 @@ void draw_stroke_pass(PatternImage first, int* index) {
 
 }  // namespace
 
+void passes_reset() { pass = PassRecord{}; }
+
 void threshold_pass(unsigned pattern, bool jitter) {
   draw_threshold_pass(pattern, jitter ? rand_next() * kJitterScale : 0.0f);
 }

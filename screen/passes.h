@@ -15,6 +15,10 @@ void threshold_pass(unsigned pattern, bool jitter);
 // SceneHandlers.
 // The first of every Scene: clears colour and depth to black (alpha 0),
 // leaving that clear colour set.
+// The stroke patterns and the beat looks back to their state before the
+// show's first frame (a new run).
+void passes_reset();
+
 void clear_black(int order, int row, double time, double dt);
 void screen_dots(int order, int row, double time, double dt);            // grey wave
 void screen_colour_dots(int order, int row, double time, double dt);     // coloured wave

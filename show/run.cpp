@@ -12,11 +12,16 @@
 #include "runtime/clock.h"
 #include "runtime/pacing.h"
 #include "runtime/quit.h"
+#include "runtime/random.h"
 #include "runtime/song_position.h"
 #include "runtime/window.h"
+#include "screen/mosaic.h"
+#include "screen/overlays.h"
+#include "screen/passes.h"
 #include "show/init_sequence.h"
 #include "show/startup_timings.h"
 #include "show/timeline.h"
+#include "text/text_scenes.h"
 #include "textures/texture_icon.h"
 #include "textures/texture_program.h"
 
@@ -246,6 +251,15 @@ void run_begin(const RunSettings& settings) {
   last_end = RunEnd::startup_failed;
   last_position = -1;
   init_sequence_reset();
+  // The handlers' state that no init routine makes, and the random sequence
+  // the routines and handlers draw from, as a fresh process starts them: a
+  // second run in one process (the web page's "play again") is the first
+  // one again.
+  rand_seed(1);
+  overlays_reset();
+  passes_reset();
+  mosaic_reset();
+  text_scenes_reset();
   state = RunState{};
   state.settings = settings;
   state.stage = Stage::set_up;

@@ -119,6 +119,8 @@ TextScenes ts;
 
 }  // namespace
 
+void text_scenes_reset() { ts = TextScenes{}; }
+
 // ---- beat_words -------------------------------------------------------------------
 
 void beat_words_step(BeatWordsState* s, int row, double dt) {

@@ -97,6 +97,10 @@ TextLines greetings_scroll_lines(const GreetingsState& state);
 
 // ---- SceneHandlers ------------------------------------------------------------
 
+// Every text scene back to its state before the show's first frame (a new
+// run).
+void text_scenes_reset();
+
 void beat_words(int order, int row, double time, double dt);
 void compo_names(int order, int row, double time, double dt);
 void title_zoom(int order, int row, double time, double dt);

@@ -115,6 +115,8 @@ int texture_copies_init() {
 }
 
 int texture_program_init() {
+  // A run starts from empty slots and no uploads, as a fresh process does.
+  texture_program_reset();
   if (!texture_copies_init()) return 0;
   glEnable(GL_TEXTURE_2D);
   if (prepared.ready) {

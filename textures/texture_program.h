@@ -77,5 +77,5 @@ void texture_set_uploader(TextureUploader uploader);
 
 // Forgets all results: slots cleared, upload count and names 0, copy
 // buffers dropped (the arena keeps them); work from texture_program_prepare
-// not yet taken stays. The show itself never needs this.
+// not yet taken stays. Each texture_program_init starts with it.
 void texture_program_reset();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -222,6 +223,47 @@ INSTANTIATE_TEST_SUITE_P(
                       // one random sequence, the traffic on the frame's step.
                       Repeat{"town", "--fps 5 --from 6:47 --to 7:0"}),
     [](const ::testing::TestParamInfo<Repeat>& info) { return std::string(info.param.name); });
+
+// The show run a second time in one process (the web page's "play again")
+// draws the frames of the first: every module starts its run from the state
+// a fresh process has. Two frames a second over the whole show reach every
+// Scene; the frames are kept as digests.
+std::vector<uint64_t> run_digests;
+void keep_digest(long long, int, const unsigned char* rgba) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a over the frame's bytes
+  for (int i = 0; i < 640 * 480 * 4; ++i) h = (h ^ rgba[i]) * 1099511628211ull;
+  run_digests.push_back(h);
+}
+
+TEST(Capture, SecondRunInOneProcessDrawsTheFramesOfTheFirst) {
+  std::vector<uint64_t> runs[2];
+  std::vector<FrameSeen> positions[2];
+  for (int run = 0; run < 2; ++run) {
+    run_digests.clear();
+    seen.clear();
+    CaptureOptions options;
+    options.fps = 2;
+    options.on_frame = record_frame;
+    options.on_pixels = keep_digest;
+    ASSERT_EQ(run_capture(options), 0);
+    runs[run] = run_digests;
+    positions[run] = seen;
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  ASSERT_GT(runs[0].size(), 400u);
+  std::vector<FrameSeen> written;
+  for (const FrameSeen& f : positions[0])
+    if (f.written) written.push_back(f);
+  ASSERT_EQ(written.size(), runs[0].size());
+  int differing = 0;
+  for (size_t k = 0; k < runs[0].size(); ++k) {
+    if (runs[0][k] == runs[1][k]) continue;
+    if (differing++ < 8)
+      ADD_FAILURE() << "frame " << k << " at " << song_position_order(written[k].position) << ":"
+                    << song_position_row(written[k].position) << " differs in the second run";
+  }
+  EXPECT_EQ(differing, 0) << "of " << runs[0].size() << " frames";
+}
 
 TEST(Capture, EncoderThatFailsStopsTheCapture) {
   // An encoder that takes a few frames and then gives up.
