@@ -6,6 +6,9 @@
 //                             frames as `invite --capture --fps N` draws them:
 //                             at the listed song positions, or at one position
 //                             in the middle of every Scene
+//   ?test=again[&fps=N]       the whole show as `invite --capture --fps N`
+//                             (2 by default) draws it, twice in the page: the
+//                             frames of the second run that differ
 //   ?test=frames&times[&fps=N]
 //                             no frames: the whole show drawn as the capture
 //                             draws it, with the time of every frame, and the
@@ -125,7 +128,39 @@
     return { status, fps, scenes, frames: out, times, ready: started, first, ms };
   }
 
-  const modes = { wav: soundtrack, textures: textures, frames: frames };
+  // The whole show captured twice in one page, as its "play again" runs the
+  // show twice in one module: every frame of each run by a digest of its
+  // pixels (FNV-1a, 32 bits), and the frames of the second run that differ
+  // from the first's.
+  function again(Module, params) {
+    const fps = Number(params.get('fps') || 2);
+    const runs = [];
+    for (let run = 0; run < 2; ++run) {
+      const digests = [];
+      Module.offline = {
+        wants: () => true,
+        pixels(frame, p, address) {
+          const rgba = Module.HEAPU8.subarray(address, address + 640 * 480 * 4);
+          let h = 0x811c9dc5;
+          for (let i = 0; i < rgba.length; ++i) h = Math.imul(h ^ rgba[i], 0x01000193);
+          digests.push({ frame, position: p, digest: h >>> 0 });
+        },
+      };
+      runs.push({ status: Module._web_capture(fps, -1), digests });
+    }
+    const [first, second] = runs;
+    const differing = second.digests
+      .filter((f, i) => !first.digests[i] || first.digests[i].digest !== f.digest)
+      .map((f) => ({ frame: f.frame, position: f.position }));
+    return {
+      status: [first.status, second.status],
+      frames: [first.digests.length, second.digests.length],
+      last: first.digests.length ? first.digests[first.digests.length - 1].position : -1,
+      differing,
+    };
+  }
+
+  const modes = { wav: soundtrack, textures: textures, frames: frames, again: again };
 
   window.inviteOffline = {
     result,

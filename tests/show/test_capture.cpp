@@ -146,9 +146,8 @@ int run_invite(const std::string& arguments) {
 }
 
 // Without an output the frames the caller picks come to it in memory: the
-// very pictures that the program's capture to files writes. (Compared with
-// the program's run: a second run in one process does not start from the
-// same state.)
+// very pictures that the program's capture to files writes, compared with
+// the program's own run.
 struct Handed {
   long long frame;
   int position;

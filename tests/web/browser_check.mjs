@@ -14,6 +14,9 @@
 //   frames      ?test=frames (one frame in the middle of every Scene, at
 //               10 frames a second) against the native capture of the same
 //               frames, by tools/frame_agreement: one line per Scene
+//   again       ?test=again: the whole show captured twice in one page (2
+//               frames a second), as its "play again" runs it twice; the
+//               second run draws the first's frames byte for byte
 // Exits 0 when the check passes, 1 when it fails, 2 when it cannot run.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -36,7 +39,7 @@ export const kMinShare = 0.985;
 export const kMaxRms = 9;
 
 function usage() {
-  console.error('usage: node browser_check.mjs page|soundtrack|textures|frames --site DIR [--invite PATH] [--agreement PATH]');
+  console.error('usage: node browser_check.mjs page|soundtrack|textures|frames|again --site DIR [--invite PATH] [--agreement PATH]');
   process.exit(2);
 }
 
@@ -347,13 +350,27 @@ async function checkFrames(browser, origin, options) {
   }
 }
 
-const kChecks = { page: checkPage, soundtrack: checkSoundtrack, textures: checkTextures, frames: checkFrames };
+async function checkAgain(browser, origin) {
+  const { result, errors } = await offlineResult(browser, origin, 'test=again&fps=2');
+  const failures = [...errors];
+  if (result.status.some((status) => status !== 0)) failures.push(`the page's captures ended with ${result.status.join(', ')}`);
+  if (result.frames[0] !== result.frames[1]) failures.push(`the two runs drew ${result.frames.join(' and ')} frames`);
+  // Two frames a second to the show's end at 30:0: 206 s.
+  if (result.frames[0] < 400 || result.last < (29 << 8)) failures.push(`the first run ended at frame ${result.frames[0]}`);
+  for (const f of result.differing.slice(0, 8))
+    failures.push(`frame ${f.frame} at ${f.position >> 8}:${f.position & 255} differs in the second run`);
+  if (result.differing.length) failures.push(`${result.differing.length} of ${result.frames[1]} frames differ`);
+  console.log(`again: ${result.frames.join(' and ')} frames, ${result.differing.length} differing in the second run`);
+  return failures;
+}
+
+const kChecks = { page: checkPage, soundtrack: checkSoundtrack, textures: checkTextures, frames: checkFrames, again: checkAgain };
 
 async function main() {
   const options = parseArguments(process.argv.slice(2));
   const check = kChecks[options.check];
   if (!check) usage();
-  if (options.check !== 'page' && !options.invite) usage();
+  if (options.check !== 'page' && options.check !== 'again' && !options.invite) usage();
   if (options.check === 'frames' && !options.agreement) usage();
   const { server, requests, origin } = await serve(options.site);
   let browser = null;
