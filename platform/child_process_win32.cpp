@@ -143,10 +143,15 @@ bool child_write(ChildProcess* child, const void* data, size_t bytes) {
   return true;
 }
 
+void child_close_input(ChildProcess* child) {
+  if (child->input >= 0) _close(child->input);
+  child->input = -1;
+}
+
 int child_finish(ChildProcess* child) {
   if (child->input >= 0) _close(child->input);
   child->input = -1;
-  if (child->pid == -1) return -1;
+  if (child->pid == -1) return child->exit_status;
   HANDLE process = process_of(child);
   DWORD status = 0;
   const bool ended = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &status);
@@ -161,3 +166,15 @@ int child_finish(ChildProcess* child) {
 bool child_queue_second(ChildProcess*, const void*, size_t) { return false; }
 
 void child_end_second(ChildProcess*) {}
+
+bool child_running(ChildProcess* child) {
+  if (child->pid == -1) return false;
+  HANDLE process = process_of(child);
+  if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) return true;
+  DWORD status = 0;
+  const bool ended = GetExitCodeProcess(process, &status);
+  CloseHandle(process);
+  child->pid = -1;
+  child->exit_status = !ended || status > 255 ? -1 : static_cast<int>(status);
+  return false;
+}

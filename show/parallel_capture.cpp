@@ -1,0 +1,521 @@
+#include "show/parallel_capture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "music/music.h"
+#include "music/music_init.h"
+#include "music/player.h"
+#include "platform/child_process.h"
+#include "platform/directory.h"
+#include "platform/machine.h"
+#include "platform/virtual_audio.h"
+#include "runtime/arena.h"
+#include "runtime/quit.h"
+#include "runtime/song_position.h"
+#include "show/show_end.h"
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+// What a child is told, in its environment.
+constexpr const char* kStretchVariable = "INVITE_CAPTURE_STRETCH";    // "FIRST END NUMBER VIDEO"
+constexpr const char* kPartVariable = "INVITE_CAPTURE_PART";          // its video or soundtrack file
+constexpr const char* kProgressVariable = "INVITE_CAPTURE_PROGRESS";  // where it tells its progress
+
+// The cost of a frame, by where it lies in the show: milliseconds of one
+// process with one rasteriser thread, drawing and writing (measured with
+// tools/scene_frame_times under LP_NUM_THREADS=1 at 60 fps, plus the PNG
+// frame's 5 ms). Only the proportions matter: they balance the stretches.
+struct CostFrom {
+  int start;  // SongPosition
+  float ms;
+};
+constexpr CostFrom kFrameCosts[] = {
+    {song_position_make(0, 0), 20},   {song_position_make(13, 0), 48}, {song_position_make(17, 0), 22},
+};
+// A frame before a child's stretch: what it costs the child to get past it.
+constexpr double kSkippedFrameMs = 3.1;
+// A child's start-up (window, textures, the song), in frame milliseconds.
+constexpr double kChildStartMs = 600;
+// The default takes no more children than make a stretch this long.
+constexpr double kLeastStretchMs = 4 * kChildStartMs;
+// What a child needs at most (resident, llvmpipe's buffers and the arena).
+constexpr long long kChildBytes = 400LL << 20;
+
+double frame_cost(int position) {
+  double ms = kFrameCosts[0].ms;
+  for (const CostFrom& c : kFrameCosts)
+    if (c.start <= position) ms = c.ms;
+  return ms;
+}
+
+// The frames of the capture: frame k (shown at k / fps) is written when its
+// position lies in the stretch asked for; those are frames first..end-1.
+struct Plan {
+  long long first = -1, end = -1;
+  std::vector<int> positions;  // of frames 0..end-1
+  bool module_ends = false;    // the module ends at `end`, before the stretch's end
+};
+
+// Plays the song alone, the way the capture advances it frame by frame,
+// and notes the position every frame is drawn at. False when the song
+// cannot be played.
+bool plan_frames(const CaptureOptions& options, Plan* plan) {
+  const bool own_arena = arena_remaining() == 0;
+  if (own_arena && !arena_init(kArenaSize)) return false;
+  music_use_virtual_output(nullptr);
+  music_render_on_main_thread(true);
+  bool ok = music_init() && music_start();
+  if (ok) {
+    if (const Song* song = music_song())
+      capture_warn_row_rate(stderr, options.fps, song->default_speed, song->default_bpm, player_output_rate(),
+                            player_block_length());
+    const int stop = options.to_position >= 0 ? std::min(options.to_position, kShowEndPosition) : kShowEndPosition;
+    player_catch_up();
+    for (long long k = 0;; ++k) {
+      if (music_has_ended()) {
+        plan->module_ends = true;
+        plan->end = k;
+        break;
+      }
+      const int position = song_position();
+      if (position >= stop) {
+        plan->end = k;
+        break;
+      }
+      if (position >= options.from_position && plan->first < 0) plan->first = k;
+      plan->positions.push_back(position);
+      const long long from = capture_audio_frames_at(k, options.fps), to = capture_audio_frames_at(k + 1, options.fps);
+      virtual_audio_advance(static_cast<uint32_t>((to - from) * 4));
+      player_catch_up();
+    }
+  }
+  music_shutdown();
+  music_render_on_main_thread(false);
+  music_use_sound_device();
+  if (own_arena) arena_release();
+  return ok;
+}
+
+// Splits frames first..end-1 into at most `count` stretches [start, end) of
+// about equal cost to their child: its start-up, the frames before its
+// stretch, and the stretch. The largest child's cost is the capture's time.
+std::vector<long long> split_stretches(const Plan& plan, int count) {
+  const long long first = plan.first, end = plan.end;
+  std::vector<double> sum(static_cast<size_t>(end - first + 1), 0);  // cost of frames first..first+i-1
+  for (long long k = first; k < end; ++k) sum[k - first + 1] = sum[k - first] + frame_cost(plan.positions[k]);
+  auto child_cost = [&](long long a, long long b) { return kChildStartMs + kSkippedFrameMs * a + sum[b - first] - sum[a - first]; };
+  // Starts of the stretches for a bound on a child's cost; a stretch of one
+  // frame at least.
+  auto fit = [&](double bound) {
+    std::vector<long long> starts = {first};
+    long long a = first;
+    while (a < end) {
+      long long lo = a + 1, hi = end;  // the furthest b with child_cost(a, b) <= bound
+      while (lo < hi) {
+        const long long mid = (lo + hi + 1) / 2;
+        if (child_cost(a, mid) <= bound) lo = mid;
+        else hi = mid - 1;
+      }
+      a = lo;
+      starts.push_back(a);
+    }
+    return starts;  // first, the other starts, end
+  };
+  double lo = 0, hi = child_cost(first, end);
+  std::vector<long long> best = fit(hi);
+  for (int i = 0; i < 40; ++i) {
+    const double mid = (lo + hi) / 2;
+    std::vector<long long> starts = fit(mid);
+    if (static_cast<int>(starts.size()) - 1 <= count) {
+      hi = mid;
+      best = starts;
+    } else {
+      lo = mid;
+    }
+  }
+  return best;
+}
+
+// One child and its stretch of frames.
+struct Stretch {
+  long long first = 0, end = 0;  // frames first..end-1
+  std::string part, progress;    // its files
+  ChildProcess child;
+  bool started = false, running = false;
+  int status = -1;
+  long long drawn = 0;  // frames of the stretch drawn so far
+  int written = 0;      // frames handed to its writer
+};
+
+bool is_video(const char* out) {
+  const size_t n = std::strlen(out);
+  return n > 4 && (std::strcmp(out + n - 4, ".mp4") == 0 || std::strcmp(out + n - 4, ".mkv") == 0);
+}
+
+bool is_mp4(const char* out) {
+  const size_t n = std::strlen(out);
+  return n > 4 && std::strcmp(out + n - 4, ".mp4") == 0;
+}
+
+void read_progress(Stretch* s) {
+  FILE* f = std::fopen(s->progress.c_str(), "rb");
+  if (!f) return;
+  long long drawn = 0;
+  int written = 0;
+  if (std::fscanf(f, "%lld %d", &drawn, &written) == 2) {
+    s->drawn = drawn;
+    s->written = written;
+  }
+  std::fclose(f);
+}
+
+bool start_stretch(Stretch* s, const CaptureOptions& options, const char* module_path, int number,
+                   const char* executable, char* error, size_t error_size) {
+  char spec[96];
+  const CaptureStretchVideo video = !is_video(options.out) ? CaptureStretchVideo::none
+                                    : is_mp4(options.out)  ? CaptureStretchVideo::for_mp4
+                                                           : CaptureStretchVideo::for_mkv;
+  std::snprintf(spec, sizeof spec, "%lld %lld %d %d", s->first, s->end, number, static_cast<int>(video));
+  machine_set_environment(kStretchVariable, spec);
+  machine_set_environment(kPartVariable, s->part.c_str());
+  machine_set_environment(kProgressVariable, s->progress.c_str());
+  const std::string fps = std::to_string(options.fps);
+  const SongPositionText from = song_position_text(options.from_position);
+  const SongPositionText to = song_position_text(options.to_position);
+  std::vector<const char*> argv = {executable, "--capture", options.out, "--fps", fps.c_str(), "--from", from.text};
+  if (options.to_position >= 0) argv.insert(argv.end(), {"--to", to.text});
+  if (module_path) argv.insert(argv.end(), {"--module", module_path});
+  argv.push_back(nullptr);
+  s->started = child_start(&s->child, argv.data(), error, error_size);
+  s->running = s->started;
+  return s->started;
+}
+
+// Appends the sound of a child's soundtrack file to `writer`.
+bool append_sound(CaptureWriter* writer, const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bool ok = std::fseek(f, 44, SEEK_SET) == 0;  // past the WAV header
+  std::vector<int16_t> buffer(2 * 16384);
+  size_t frames;
+  while (ok && (frames = std::fread(buffer.data(), 4, buffer.size() / 2, f)) > 0)
+    ok = capture_writer_audio(writer, buffer.data(), static_cast<int>(frames));
+  std::fclose(f);
+  return ok;
+}
+
+std::string frame_file(const char* out, long long number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame_%06lld.png", number);
+  std::string path = out;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path + name;
+}
+
+// The children's progress, as one line like a single capture's.
+void show_progress(const std::vector<Stretch>& stretches, const Plan& plan, const CaptureOptions& options,
+                   double wall, bool final_line) {
+  long long drawn = 0;
+  int written = 0;
+  for (const Stretch& s : stretches) drawn += s.drawn, written += s.written;
+  // Where the frames drawn without a gap from the first one reach.
+  long long reached = plan.first;
+  for (const Stretch& s : stretches) {
+    reached = s.first + s.drawn;
+    if (reached < s.end) break;
+  }
+  const long long shown_frame = std::min(reached, plan.end - 1);
+  const double shown = static_cast<double>(shown_frame) / options.fps;
+  const int position = plan.positions[shown_frame];
+  const double rate = wall > 0 ? static_cast<double>(drawn) / wall : 0;
+  if (final_line) {
+    capture_progress_final(shown, position, written, wall, rate);
+    return;
+  }
+  const double total = static_cast<double>(plan.end - plan.first);
+  capture_progress_line(shown, position, total > 0 ? static_cast<double>(drawn) / total : 0, written, rate, wall);
+}
+
+}  // namespace
+
+int capture_default_jobs() {
+  const int cores = machine_usable_cores();
+  const long long memory = machine_available_memory();
+  const long long fit = memory > 0 ? memory / kChildBytes : cores;
+  return static_cast<int>(std::max(1LL, std::min<long long>(cores, fit)));
+}
+
+int run_parallel_capture(const CaptureOptions& options, int jobs, const char* module_path) {
+  const bool by_default = jobs <= 0;
+  if (by_default) jobs = capture_default_jobs();
+  if (jobs <= 1) return run_capture(options);
+  Plan plan;
+  char executable[4096];
+  if (!machine_executable_path(executable, sizeof executable) || !plan_frames(options, &plan) || plan.first < 0 ||
+      plan.first >= plan.end)
+    return run_capture(options);  // one process says what there is to say
+  const WallClock::time_point started = WallClock::now();
+  if (by_default) {
+    double cost = 0;
+    for (long long k = plan.first; k < plan.end; ++k) cost += frame_cost(plan.positions[k]);
+    jobs = std::min(jobs, std::max(1, static_cast<int>(cost / kLeastStretchMs)));
+  }
+  const std::vector<long long> starts = split_stretches(plan, jobs);
+  const int count = static_cast<int>(starts.size()) - 1;
+  if (count <= 1) return run_capture(options);
+
+  const bool video = is_video(options.out);
+  std::string out = options.out;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  const std::string parts = out + ".parts-" + std::to_string(static_cast<long long>(WallClock::now().time_since_epoch().count() % 1000000007));
+  char error[512];
+  if (!directory_make(parts.c_str())) {
+    std::fprintf(stderr, "invite: capture: cannot make the directory %s: %s\n", parts.c_str(), std::strerror(errno));
+    return 1;
+  }
+  // A directory capture's soundtrack is written here, from the children's
+  // parts; the directory is made before any child writes into it.
+  CaptureWriter* writer = nullptr;
+  if (!video) {
+    CaptureStretch own;
+    own.png_workers = 1;
+    writer = capture_writer_open(options.out, options.fps, error, sizeof error, own);
+    if (!writer) {
+      std::fprintf(stderr, "invite: capture: %s\n", error);
+      rmdir(parts.c_str());
+      return 1;
+    }
+  }
+
+  // Few rasteriser threads a child: the children fill the processors.
+  const bool threads_given = std::getenv("LP_NUM_THREADS") != nullptr;
+  if (!threads_given) {
+    const int threads = std::max(1, machine_usable_cores() / count);
+    machine_set_environment("LP_NUM_THREADS", std::to_string(std::min(threads, 4)).c_str());
+  }
+  std::vector<Stretch> stretches(static_cast<size_t>(count));
+  std::string failure;  // the first failure's line
+  int failed_stretch = -1;
+  for (int i = 0; i < count; ++i) {
+    Stretch& s = stretches[i];
+    s.first = starts[i];
+    s.end = starts[i + 1];
+    char name[32];
+    std::snprintf(name, sizeof name, "/%03d.%s", i, video ? "nut" : "wav");
+    s.part = parts + name;
+    std::snprintf(name, sizeof name, "/%03d.progress", i);
+    s.progress = parts + name;
+    char why[256];
+    if (!start_stretch(&s, options, module_path, static_cast<int>(s.first - plan.first), executable, why,
+                       sizeof why)) {
+      failure = std::string("cannot start a capture process: ") + why;
+      failed_stretch = i;
+      break;
+    }
+  }
+  if (!threads_given) machine_set_environment("LP_NUM_THREADS", nullptr);
+  for (const char* name : {kStretchVariable, kPartVariable, kProgressVariable}) machine_set_environment(name, nullptr);
+
+  // Until every child has ended: a quit request or a failure stops them all.
+  const bool progress = isatty(2);
+  bool stopping = failed_stretch >= 0;
+  auto stop_all = [&] {
+    for (Stretch& s : stretches)
+      if (s.running) child_close_input(&s.child);
+    stopping = true;
+  };
+  if (stopping) stop_all();
+  WallClock::time_point last_progress = started;
+  for (;;) {
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+      Stretch& s = stretches[i];
+      if (!s.running) continue;
+      if (child_running(&s.child)) {
+        any = true;
+        continue;
+      }
+      s.running = false;
+      s.status = child_finish(&s.child);
+      read_progress(&s);
+      if (s.status != 0 && !stopping) {
+        char said[256] = "";
+        if (!child_error_line(&s.child, said, sizeof said))
+          std::snprintf(said, sizeof said, "a capture process ended with status %d", s.status);
+        const char* own = "invite: capture: ";
+        failure = std::strncmp(said, own, std::strlen(own)) == 0 ? said + std::strlen(own) : said;
+        failed_stretch = i;
+        stop_all();
+      }
+    }
+    if (!any) break;
+    if (quit_requested() && !stopping) stop_all();
+    const WallClock::time_point now = WallClock::now();
+    if (progress && now - last_progress >= std::chrono::milliseconds(250)) {
+      for (Stretch& s : stretches)
+        if (s.running) read_progress(&s);
+      show_progress(stretches, plan, options, std::chrono::duration<double>(now - started).count(), false);
+      last_progress = now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (Stretch& s : stretches) read_progress(&s);
+  const double wall = std::chrono::duration<double>(WallClock::now() - started).count();
+  if (progress) show_progress(stretches, plan, options, wall, true);
+
+  // What is kept: the stretches in order up to the first one that did not
+  // end well, and of that one the frames it wrote (none when it failed).
+  int whole = 0;
+  while (whole < count && stretches[whole].status == 0 && stretches[whole].written == stretches[whole].end - stretches[whole].first)
+    ++whole;
+  const bool complete = whole == count;
+  int kept_parts = whole;
+  long long kept = 0;
+  for (int i = 0; i < whole; ++i) kept += stretches[i].written;
+  if (!complete && whole != failed_stretch && stretches[whole].started && stretches[whole].written > 0) {
+    kept += stretches[whole].written;
+    kept_parts = whole + 1;
+  }
+  // Frames past what is kept go.
+  if (!video)
+    for (int i = kept_parts; i < count; ++i)
+      for (int n = 0; n < stretches[i].written; ++n) std::remove(frame_file(options.out, stretches[i].first - plan.first + n).c_str());
+
+  bool joined = true;
+  std::string join_error;
+  if (!video) {
+    for (int i = 0; i < kept_parts && joined; ++i) joined = append_sound(writer, stretches[i].part);
+    if (kept == 0) {
+      capture_writer_discard(writer);
+    } else if (!capture_writer_close(writer, error, sizeof error)) {
+      joined = false;
+      join_error = error;
+    } else if (!joined) {
+      join_error = "cannot read the soundtrack's parts in " + parts;
+    }
+  } else if (kept > 0) {
+    const std::string list = parts + "/list.txt";
+    FILE* f = std::fopen(list.c_str(), "w");
+    for (int i = 0; f && i < kept_parts; ++i) std::fprintf(f, "file '%s'\n", stretches[i].part.c_str());
+    joined = f && std::fclose(f) == 0;
+    if (!joined) join_error = "cannot write " + list;
+    else if (!capture_writer_join_video(list.c_str(), options.out, error, sizeof error)) joined = false, join_error = error;
+    std::remove(list.c_str());
+  }
+  for (const Stretch& s : stretches) {
+    std::remove(s.part.c_str());
+    std::remove(s.progress.c_str());
+  }
+  rmdir(parts.c_str());
+
+  const int first_position = plan.positions[plan.first];
+  const int last_position = kept > 0 ? plan.positions[plan.first + kept - 1] : first_position;
+  if (!joined) {
+    std::fprintf(stderr, "invite: capture: %s; nothing was kept\n", join_error.c_str());
+    return 1;
+  }
+  if (failed_stretch >= 0) {
+    if (kept > 0)
+      std::fprintf(stderr, "invite: capture: %s; frames 0 to %lld (%s to %s) are in %s\n", failure.c_str(), kept - 1,
+                   song_position_text(first_position).text, song_position_text(last_position).text, options.out);
+    else
+      std::fprintf(stderr, "invite: capture: %s; nothing was kept\n", failure.c_str());
+    return 1;
+  }
+  if (!complete) {
+    if (kept > 0)
+      std::fprintf(stderr, "invite: capture: stopped by a quit request; the %lld frames written (%s to %s) are in %s\n",
+                   kept, song_position_text(first_position).text, song_position_text(last_position).text, options.out);
+    else
+      std::fprintf(stderr, "invite: capture: stopped by a quit request before its first frame\n");
+    return 1;
+  }
+  char early[96] = "";
+  const int asked = options.to_position >= 0 ? options.to_position : kShowEndPosition;
+  if (plan.module_ends) {
+    std::snprintf(early, sizeof early, "; the module ended at %s, before %s",
+                  song_position_text(plan.positions.back()).text, song_position_text(asked).text);
+  } else if (asked >= kShowEndPosition && music_module_file_chosen()) {
+    std::snprintf(early, sizeof early, "; the show ended at %s, before the module's end",
+                  song_position_text(kShowEndPosition).text);
+  }
+  const double seconds = static_cast<double>(capture_audio_frames_at(plan.end, options.fps) -
+                                             capture_audio_frames_at(plan.first, options.fps)) /
+                         kCaptureAudioRate;
+  std::fprintf(stderr, "capture: %lld frames (%s to %s), %.2f s of sound, in %.1f s (%.1f frames/s), %d processes -> %s%s\n",
+               kept, song_position_text(first_position).text, song_position_text(last_position).text, seconds, wall,
+               wall > 0 ? static_cast<double>(plan.end) / wall : 0.0, count, options.out, early);
+  return 0;
+}
+
+bool capture_stretch_from_environment(CaptureOptions* options) {
+  const char* spec = std::getenv(kStretchVariable);
+  const char* part = std::getenv(kPartVariable);
+  if (!spec || !part || !std::getenv(kProgressVariable)) return false;
+  long long first = 0, end = 0;
+  int number = 0, video = 0;
+  if (std::sscanf(spec, "%lld %lld %d %d", &first, &end, &number, &video) != 4) return false;
+  options->first_frame = first;
+  options->end_frame = end;
+  options->stretch.first_number = number;
+  options->stretch.png_workers = 1;
+  options->stretch.video = static_cast<CaptureStretchVideo>(video);
+  if (options->stretch.video == CaptureStretchVideo::none) options->stretch.sound_path = part;
+  else options->out = part;
+  return true;
+}
+
+namespace {
+
+FILE* progress_file = nullptr;
+long long stretch_first = 0;
+long long drawn_count = 0;
+int written_count = 0;
+
+void tell_progress() {
+  if (!progress_file) return;
+  std::rewind(progress_file);
+  std::fprintf(progress_file, "%12lld %12d\n", drawn_count, written_count);
+  std::fflush(progress_file);
+}
+
+void on_stretch_frame(long long frame, int, bool written) {
+  if (frame < stretch_first) return;
+  drawn_count = frame - stretch_first + 1;
+  if (written) ++written_count;
+  tell_progress();
+}
+
+}  // namespace
+
+int run_capture_stretch(const CaptureOptions& options) {
+  progress_file = std::fopen(std::getenv(kProgressVariable), "wb");
+  stretch_first = options.first_frame;
+  tell_progress();
+  // The parent stops this child by closing its standard input.
+  std::thread([] {
+    char buffer[256];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+    request_quit();
+  }).detach();
+  CaptureOptions own = options;
+  own.on_frame = on_stretch_frame;
+  const int status = run_capture(own);
+  tell_progress();
+  if (progress_file) std::fclose(progress_file);
+  progress_file = nullptr;
+  return status;
+}
