@@ -442,6 +442,8 @@ void plane_scene(int order, int row, double, double dt) {
   plane_draw(pl.state, order);
 }
 
+void plane_scene_advance(int order, int row, double, double dt) { plane_step(&pl.state, order, row, dt); }
+
 void plane_build_lists_as(TownListForm form) { build_lists(form); }
 
 void plane_draw_aeroplane(double pitch) { draw_aeroplane(pitch); }

@@ -154,6 +154,8 @@ int plane_scene_init();
 
 // The SceneHandler: steps the motion by (order, row, dt) and draws the frame.
 void plane_scene(int order, int row, double time, double dt);
+// Its state for a frame that is not drawn: the motion, stepped as when drawn.
+void plane_scene_advance(int order, int row, double time, double dt);
 
 // ---- for tests and benchmarks ------------------------------------------------
 

@@ -328,4 +328,6 @@ void sponge_room(int, int row, double, double dt) {
   glPopAttrib();
 }
 
+void sponge_room_advance(int, int row, double, double dt) { sponge_spin_step(&room.spin, row, dt); }
+
 unsigned sponge_room_texture() { return room.room_texture; }

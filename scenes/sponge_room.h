@@ -79,6 +79,8 @@ int draw_sponge(int depth, int max_depth);
 // The SceneHandler: steps the spin by (row, dt) and draws the room around
 // the eye, filling the current viewport and writing no depth.
 void sponge_room(int order, int row, double time, double dt);
+// Its state for a frame that is not drawn: the spin, stepped as when drawn.
+void sponge_room_advance(int order, int row, double time, double dt);
 
 // ---- for tests -------------------------------------------------------------
 

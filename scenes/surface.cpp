@@ -102,6 +102,13 @@ void surface_handler(SurfaceLook look, int order, int row, double dt) {
   draw_surface(order, row, dt, surface_texturing(look, &sf.beat, order, row));
 }
 
+// What draw_surface steps, without the drawing.
+void advance_surface(SurfaceLook look, int order, int row, double dt) {
+  surface_texturing(look, &sf.beat, order, row);
+  surface_slide(&sf.blob, row, dt);
+  surface_animate(&sf.blob, dt);
+}
+
 const SurfaceLight kLightBeforeOrder4 = {{0, 0, 0, 1}, {1, 1, 1, 1}};
 const SurfaceLight kLightFromOrder4 = {{0.2f, 0.2f, 0.2f, 1}, {0.7f, 0.7f, 0.7f, 1}};
 
@@ -192,4 +199,10 @@ void surface_plain(int order, int row, double, double dt) { surface_handler(kLoo
 void surface_textured(int order, int row, double, double dt) { surface_handler(kLookTextured, order, row, dt); }
 void surface_beat_textured(int order, int row, double, double dt) {
   surface_handler(kLookBeatTextured, order, row, dt);
+}
+
+void surface_plain_advance(int order, int row, double, double dt) { advance_surface(kLookPlain, order, row, dt); }
+void surface_textured_advance(int order, int row, double, double dt) { advance_surface(kLookTextured, order, row, dt); }
+void surface_beat_textured_advance(int order, int row, double, double dt) {
+  advance_surface(kLookBeatTextured, order, row, dt);
 }

@@ -90,3 +90,8 @@ int surface_init();
 void surface_plain(int order, int row, double time, double dt);
 void surface_textured(int order, int row, double time, double dt);
 void surface_beat_textured(int order, int row, double time, double dt);
+// Their state for a frame that is not drawn: the beat toggle, the slide and
+// the animation step exactly as when drawn.
+void surface_plain_advance(int order, int row, double time, double dt);
+void surface_textured_advance(int order, int row, double time, double dt);
+void surface_beat_textured_advance(int order, int row, double time, double dt);

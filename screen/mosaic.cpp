@@ -42,6 +42,9 @@ void emit_gl_tile(void* context, int x, int y, int x2, int y2) {
   glEnd();
 }
 
+// A layout nobody draws still takes its numbers from the random sequence.
+void skip_tile(void*, int, int, int, int) {}
+
 }  // namespace
 
 double tiles_phase_step(double phase, double dt) {
@@ -94,4 +97,11 @@ void screen_tiles(int, int, double, double dt) {
   capture_frame(capture_texture());
   draw_tile_mosaic(capture_texture(), max_w, max_h);
   glPopAttrib();
+}
+
+void screen_tiles_advance(int, int, double, double dt) {
+  mosaic.phase = tiles_phase_step(mosaic.phase, dt);
+  int max_w, max_h;
+  tiles_max_sizes(mosaic.phase, &max_w, &max_h);
+  mosaic_layout(max_w, max_h, skip_tile, nullptr);
 }

@@ -34,3 +34,6 @@ void draw_tile_mosaic(unsigned texture, int max_w, int max_h);
 
 // SceneHandler: advances the phase by dt, captures and draws the mosaic.
 void screen_tiles(int order, int row, double time, double dt);
+// Its state for a frame that is not drawn: the phase, and the layout's
+// numbers from the random sequence.
+void screen_tiles_advance(int order, int row, double time, double dt);

@@ -60,6 +60,10 @@ void draw_overlay(OverlayKind kind, int order, int row, double dt) {
   glPopAttrib();
 }
 
+void advance_overlay(OverlayKind kind, int order, int row, double dt) {
+  overlay_step(kind, &ov.states[kind], order, row, dt);
+}
+
 // The two band shapes, three quads each; `lit` scales the band alpha at that
 // vertex (1 inside the band, 0 at the outer end of a soft edge).
 struct BandVertex {
@@ -100,6 +104,12 @@ void flash_row48(int order, int row, double, double dt) { draw_overlay(kFlashRow
 void flash_beat(int order, int row, double, double dt) { draw_overlay(kFlashBeat, order, row, dt); }
 void fade_black_fast(int order, int row, double, double dt) { draw_overlay(kFadeBlackFast, order, row, dt); }
 void fade_black_slow(int order, int row, double, double dt) { draw_overlay(kFadeBlackSlow, order, row, dt); }
+
+void flash_rhythm_advance(int order, int row, double, double dt) { advance_overlay(kFlashRhythm, order, row, dt); }
+void flash_row48_advance(int order, int row, double, double dt) { advance_overlay(kFlashRow48, order, row, dt); }
+void flash_beat_advance(int order, int row, double, double dt) { advance_overlay(kFlashBeat, order, row, dt); }
+void fade_black_fast_advance(int order, int row, double, double dt) { advance_overlay(kFadeBlackFast, order, row, dt); }
+void fade_black_slow_advance(int order, int row, double, double dt) { advance_overlay(kFadeBlackSlow, order, row, dt); }
 
 void glow_bands(int, int row, double, double) {
   const BandVertex* band = glow_band_wide(row) ? kWideBand : kNarrowBand;

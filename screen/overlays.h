@@ -46,6 +46,12 @@ void flash_row48(int order, int row, double time, double dt);
 void flash_beat(int order, int row, double time, double dt);
 void fade_black_fast(int order, int row, double time, double dt);
 void fade_black_slow(int order, int row, double time, double dt);
+// Their levels for a frame that is not drawn: the same step as when drawn.
+void flash_rhythm_advance(int order, int row, double time, double dt);
+void flash_row48_advance(int order, int row, double time, double dt);
+void flash_beat_advance(int order, int row, double time, double dt);
+void fade_black_fast_advance(int order, int row, double time, double dt);
+void fade_black_slow_advance(int order, int row, double time, double dt);
 // Half-transparent white band with 20-unit soft edges: y -110..116 on the
 // wide rows, -110..20 on the others. Keeps no state.
 void glow_bands(int order, int row, double time, double dt);

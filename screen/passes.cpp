@@ -27,16 +27,35 @@ int next_stroke(int* index) {
   return *index;
 }
 
-}  // namespace
+// One frame of a stroke pass: its pattern and the jitter of the pattern's
+// coordinates, both stepped whether or not the frame is drawn.
+struct StrokeFrame {
+  int pattern;  // 0..3
+  float offset;
+};
+StrokeFrame stroke_frame(int* index) {
+  const int k = next_stroke(index);
+  return {k, rand_next() * kJitterScale};
+}
 
-void threshold_pass(unsigned pattern, bool jitter) {
+void draw_threshold_pass(unsigned pattern, float offset) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   pass_projection();
   setup_threshold_units(capture_texture(), pattern);
-  const float offset = jitter ? rand_next() * kJitterScale : 0.0f;
   draw_threshold_quad(offset);
   multitexture_off();
   glPopAttrib();
+}
+
+void draw_stroke_pass(PatternImage first, int* index) {
+  const StrokeFrame f = stroke_frame(index);
+  draw_threshold_pass(pattern_texture(static_cast<PatternImage>(first + f.pattern)), f.offset);
+}
+
+}  // namespace
+
+void threshold_pass(unsigned pattern, bool jitter) {
+  draw_threshold_pass(pattern, jitter ? rand_next() * kJitterScale : 0.0f);
 }
 
 void clear_black(int, int, double, double) {
@@ -48,15 +67,13 @@ void screen_dots(int, int, double, double) { threshold_pass(pattern_texture(kWav
 
 void screen_colour_dots(int, int, double, double) { threshold_pass(pattern_texture(kWaveColour), false); }
 
-void screen_strokes(int, int, double, double) {
-  const int k = next_stroke(&pass.grey_stroke);
-  threshold_pass(pattern_texture(static_cast<PatternImage>(kLineGrey0 + k)), true);
-}
+void screen_strokes(int, int, double, double) { draw_stroke_pass(kLineGrey0, &pass.grey_stroke); }
 
-void screen_colour_strokes(int, int, double, double) {
-  const int k = next_stroke(&pass.colour_stroke);
-  threshold_pass(pattern_texture(static_cast<PatternImage>(kLineColour0 + k)), true);
-}
+void screen_colour_strokes(int, int, double, double) { draw_stroke_pass(kLineColour0, &pass.colour_stroke); }
+
+void screen_strokes_advance(int, int, double, double) { stroke_frame(&pass.grey_stroke); }
+
+void screen_colour_strokes_advance(int, int, double, double) { stroke_frame(&pass.colour_stroke); }
 
 // The look is chosen every frame from the stored toggle, so it flips exactly
 // on the beat rows and holds in between.
@@ -72,4 +89,13 @@ void screen_strokes_beat(int order, int row, double time, double dt) {
     screen_colour_strokes(order, row, time, dt);
   else
     screen_strokes(order, row, time, dt);
+}
+
+void screen_dots_beat_advance(int order, int row, double, double) { beat_toggle_step(&pass.dots_look, order, row); }
+
+void screen_strokes_beat_advance(int order, int row, double time, double dt) {
+  if (beat_toggle_step(&pass.strokes_look, order, row))
+    screen_colour_strokes_advance(order, row, time, dt);
+  else
+    screen_strokes_advance(order, row, time, dt);
 }

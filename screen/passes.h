@@ -22,3 +22,11 @@ void screen_strokes(int order, int row, double time, double dt);         // grey
 void screen_colour_strokes(int order, int row, double time, double dt);  // coloured strokes 1, 2, 3, 0, ...
 void screen_dots_beat(int order, int row, double time, double dt);       // dots, grey or coloured by beat
 void screen_strokes_beat(int order, int row, double time, double dt);    // strokes, grey or coloured by beat
+
+// The same handlers' state for a frame that is not drawn: the stroke
+// patterns, the jitter's draw from the random sequence and the beat toggles
+// step exactly as when drawn. The dots keep no state.
+void screen_strokes_advance(int order, int row, double time, double dt);
+void screen_colour_strokes_advance(int order, int row, double time, double dt);
+void screen_dots_beat_advance(int order, int row, double time, double dt);
+void screen_strokes_beat_advance(int order, int row, double time, double dt);

@@ -158,8 +158,12 @@ int capture_done() {
   return capture.failed || (capture.options.to_position >= 0 && song_position() >= capture.options.to_position);
 }
 
-const FrameDriver capture_driver = {capture_start, capture_target, capture_wait,
-                                    capture_present, capture_finish, capture_done};
+// Frames before the stretch are made without drawing them: nothing reads
+// them back, and every Scene's picture is that frame's alone.
+int capture_draws(int position) { return position >= capture.options.from_position; }
+
+const FrameDriver capture_driver = {capture_start,  capture_target, capture_wait, capture_present,
+                                    capture_finish, capture_done,   capture_draws};
 
 }  // namespace
 

@@ -50,3 +50,8 @@ enum Id : int32_t {
 
 // The handler of `id`, or null for a number that names none.
 SceneHandler scene_handler(int32_t id);
+// What the handler of `id` does on a frame that is made but not drawn (a
+// capture's frames before its first written one): the same state steps,
+// no GL. Null for a number that names none, or for a handler whose picture
+// needs the frames before it drawn.
+SceneHandler scene_handler_unseen(int32_t id);

@@ -58,8 +58,10 @@ void run_frame(const FrameDriver& driver, const Timeline* timeline, int* cursor,
   const Scene& scene = timeline->scenes[*cursor];
   const double target = driver.target();
   const double dt = target - *previous_target;
+  const bool drawn = !driver.draws || !scene.unseen || driver.draws(position);
+  SceneHandler* const handlers = drawn ? scene.handlers : scene.unseen;
   for (int i = 0; i < scene.handler_count; ++i)
-    scene.handlers[i](song_position_order(position), song_position_row(position), target, dt);
+    handlers[i](song_position_order(position), song_position_row(position), target, dt);
   *previous_target = target;
   glFinish();
   pump_messages();
@@ -79,7 +81,8 @@ void live_start() {
 
 }  // namespace
 
-const FrameDriver live_frame_driver = {live_start, pacing_target, wait_for_swap, swap_buffers, pacing_update, nullptr};
+const FrameDriver live_frame_driver = {live_start,   pacing_target, wait_for_swap, swap_buffers,
+                                       pacing_update, nullptr,       nullptr};
 
 RunEnd run_end() { return last_end; }
 int run_last_position() { return last_position; }

@@ -13,6 +13,11 @@ struct FrameDriver {
   void (*present)();   // shows (or keeps) the drawn frame
   void (*finish)();    // after presenting: computes the next target time
   int (*done)();       // nonzero ends the show after this frame; may be null
+  // Nonzero when the frame about to be made at `position` is to be drawn;
+  // a frame that is not (a capture's frames before its stretch) only steps
+  // the handlers' state, wherever its Scene allows (Scene::unseen). May be
+  // null: every frame is drawn.
+  int (*draws)(int position);
 };
 
 // Paced to the display's refresh, presented by swapping buffers.

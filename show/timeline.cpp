@@ -6,16 +6,25 @@
 
 namespace {
 
-// Copies `count` handler ids from the stream into arena slots.
-SceneHandler* resolve_handlers(const int32_t* ids, int count) {
+// Copies `count` handler ids from the stream into arena slots, each
+// resolved by `resolve`. Null when the arena is exhausted or an id resolves
+// to nothing.
+SceneHandler* resolve_handlers(const int32_t* ids, int count, SceneHandler (*resolve)(int32_t) = scene_handler) {
   auto* slots = static_cast<SceneHandler*>(
       arena_alloc_aligned(count * static_cast<int>(sizeof(SceneHandler)), alignof(SceneHandler)));
   if (!slots) return nullptr;
   for (int i = 0; i < count; ++i) {
-    slots[i] = scene_handler(ids[i]);
+    slots[i] = resolve(ids[i]);
     if (!slots[i]) return nullptr;
   }
   return slots;
+}
+
+// Whether every handler of the list has a step for frames not drawn.
+bool all_unseen(const int32_t* ids, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!scene_handler_unseen(ids[i])) return false;
+  return true;
 }
 
 }  // namespace
@@ -51,6 +60,11 @@ Timeline* parse_timeline_stream(const int32_t* stream, int length) {
     if (scene.handler_count == 0) break;  // the closing entry: both lists empty
     scene.handlers = resolve_handlers(stream + at + 2, scene.handler_count);
     if (!scene.handlers) return nullptr;
+    scene.unseen = nullptr;
+    if (all_unseen(stream + at + 2, scene.handler_count)) {
+      scene.unseen = resolve_handlers(stream + at + 2, scene.handler_count, scene_handler_unseen);
+      if (!scene.unseen) return nullptr;
+    }
     at += 2 + scene.handler_count;
     scene.extra_count = stream[at];
     at += 1;

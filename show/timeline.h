@@ -14,6 +14,11 @@ struct Scene {
   int extra_count;        // never called; 0 in the built-in Timeline
   SceneHandler* handlers; // called in order every frame
   SceneHandler* extras;   // or null
+  // Called instead of `handlers` on a frame that is made but not drawn:
+  // their state steps without GL (show/handler_table.h). Null when a handler
+  // has none: the Scene is drawn on every frame, so that a picture built on
+  // earlier pictures starts from the Scene's start.
+  SceneHandler* unseen;
 };
 
 struct Timeline {

@@ -283,6 +283,12 @@ void info_panel(int, int row, double, double) {
   draw_lines(info_panel_lines(ts.info));
 }
 
+void beat_words_advance(int, int row, double, double dt) { beat_words_step(&ts.beat, row, dt); }
+void compo_names_advance(int, int row, double, double) { compo_names_step(&ts.compo, row); }
+void title_zoom_advance(int order, int, double, double dt) { title_zoom_step(&ts.title, order, dt); }
+void info_panel_advance(int, int row, double, double) { info_panel_step(&ts.info, row); }
+void greetings_scroll_advance(int, int, double, double dt) { greetings_scroll_step(&ts.greetings, dt); }
+
 void greetings_scroll(int, int, double, double dt) {
   glClearColor(0.541f, 0.722f, 0.953f, 0);  // light blue; stays set for the handlers after
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -104,3 +104,11 @@ void slogan_words(int order, int row, double time, double dt);
 void info_panel(int order, int row, double time, double dt);
 // Clears to light blue (and leaves that clear colour set), then draws the line.
 void greetings_scroll(int order, int row, double time, double dt);
+
+// Their state for a frame that is not drawn: the same steps as when drawn.
+// slogan_words keeps none.
+void beat_words_advance(int order, int row, double time, double dt);
+void compo_names_advance(int order, int row, double time, double dt);
+void title_zoom_advance(int order, int row, double time, double dt);
+void info_panel_advance(int order, int row, double time, double dt);
+void greetings_scroll_advance(int order, int row, double time, double dt);

@@ -77,9 +77,23 @@ void town_step(int order, int row, double dt, int grey) {
               dt);
 }
 
+void town_step_unseen(int order, int row, double dt) {
+  const TownCopies copies = town_step_update(order, row, dt);
+  // draw_town moves the door scene once for every copy, seen or not.
+  if (door_scene_time(order, row))
+    for (int i = 0; i < copies.count; ++i) door_scene_advance(&town.door, row, dt);
+}
+
 void town_grey(int order, int row, double, double dt) { town_step(order, row, town_grey_dt(order, dt), 1); }
 
 void town_colour(int order, int row, double, double dt) {
   town_step(order, row, town_colour_dt(&town.burst, order, row, dt), 0);
+  town_burst_decay(&town.burst, dt);
+}
+
+void town_grey_advance(int order, int row, double, double dt) { town_step_unseen(order, row, town_grey_dt(order, dt)); }
+
+void town_colour_advance(int order, int row, double, double dt) {
+  town_step_unseen(order, row, town_colour_dt(&town.burst, order, row, dt));
   town_burst_decay(&town.burst, dt);
 }

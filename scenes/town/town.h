@@ -62,6 +62,13 @@ TownCopies town_step_update(int order, int row, double dt);
 // scaled by the handler; grey 1 for the grey town, 0 for colour.
 void town_step(int order, int row, double dt, int grey);
 
+// The same frame without drawing: town_step_update, and the door scene moved
+// as often as town_step's copies would move it. No GL.
+void town_step_unseen(int order, int row, double dt);
+
 // SceneHandlers; `time` is not used.
 void town_grey(int order, int row, double time, double dt);
 void town_colour(int order, int row, double time, double dt);
+// Their state for a frame that is not drawn.
+void town_grey_advance(int order, int row, double time, double dt);
+void town_colour_advance(int order, int row, double time, double dt);
