@@ -171,6 +171,10 @@ void child_close_input(ChildProcess* child) {
   child->input = -1;
 }
 
+void child_kill(ChildProcess* child) {
+  if (child->pid > 0) kill(child->pid, SIGKILL);
+}
+
 int child_finish(ChildProcess* child) {
   if (child->input >= 0) close(child->input);
   child->input = -1;

@@ -56,6 +56,10 @@ void child_end_second(ChildProcess* child);
 // waiting for it.
 void child_close_input(ChildProcess* child);
 
+// Ends the child at once, without letting it finish anything (what it
+// leaves is the caller's to remove); child_finish then reaps it.
+void child_kill(ChildProcess* child);
+
 // Closes its standard input, hands over the rest queued for the second
 // input and closes that too, then waits for the child: its exit status, or
 // -1 when it was killed or could not be waited for.

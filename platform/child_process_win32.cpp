@@ -148,6 +148,10 @@ void child_close_input(ChildProcess* child) {
   child->input = -1;
 }
 
+void child_kill(ChildProcess* child) {
+  if (child->pid != -1) TerminateProcess(process_of(child), 1);
+}
+
 int child_finish(ChildProcess* child) {
   if (child->input >= 0) _close(child->input);
   child->input = -1;

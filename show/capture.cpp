@@ -160,7 +160,9 @@ int capture_done() {
 
 // Frames before the stretch are made without drawing them: nothing reads
 // them back, and every Scene's picture is that frame's alone.
-int capture_draws(int position) { return position >= capture.options.from_position; }
+int capture_draws(int position) {
+  return capture.frame >= capture.options.first_frame && position >= capture.options.from_position;
+}
 
 const FrameDriver capture_driver = {capture_start,  capture_target, capture_wait, capture_present,
                                     capture_finish, capture_done,   capture_draws};

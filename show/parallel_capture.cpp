@@ -33,25 +33,37 @@ constexpr const char* kStretchVariable = "INVITE_CAPTURE_STRETCH";    // "FIRST 
 constexpr const char* kPartVariable = "INVITE_CAPTURE_PART";          // its video or soundtrack file
 constexpr const char* kProgressVariable = "INVITE_CAPTURE_PROGRESS";  // where it tells its progress
 
-// The cost of a frame, by where it lies in the show: milliseconds of one
-// process with one rasteriser thread, drawing and writing (measured with
-// tools/scene_frame_times under LP_NUM_THREADS=1 at 60 fps, plus the PNG
-// frame's 5 ms). Only the proportions matter: they balance the stretches.
+// The cost of a frame, by the Scene it lies in: milliseconds of one process
+// with one rasteriser thread, the median frame of each Scene of the show
+// (tools/scene_frame_times at 60 fps under LP_NUM_THREADS=1) plus 5 ms for
+// writing it. Only the proportions matter: they balance the stretches. The
+// aeroplane Scenes (13:00 to 17:00) cost three times the others.
 struct CostFrom {
   int start;  // SongPosition
   float ms;
 };
 constexpr CostFrom kFrameCosts[] = {
-    {song_position_make(0, 0), 20},   {song_position_make(13, 0), 48}, {song_position_make(17, 0), 22},
+    {song_position_make(0, 0), 18}, {song_position_make(0, 48), 18}, {song_position_make(1, 0), 20},
+    {song_position_make(1, 48), 22}, {song_position_make(2, 0), 25}, {song_position_make(2, 48), 26},
+    {song_position_make(3, 0), 26}, {song_position_make(3, 48), 24}, {song_position_make(4, 0), 25},
+    {song_position_make(4, 48), 24}, {song_position_make(5, 0), 26}, {song_position_make(5, 48), 24},
+    {song_position_make(6, 0), 20}, {song_position_make(6, 38), 22}, {song_position_make(6, 48), 25},
+    {song_position_make(7, 0), 18}, {song_position_make(9, 0), 18}, {song_position_make(10, 48), 5},
+    {song_position_make(11, 0), 21}, {song_position_make(13, 0), 68}, {song_position_make(15, 0), 58},
+    {song_position_make(17, 0), 21}, {song_position_make(18, 48), 18}, {song_position_make(19, 0), 26},
+    {song_position_make(20, 48), 23}, {song_position_make(21, 0), 20}, {song_position_make(21, 48), 18},
+    {song_position_make(22, 0), 27}, {song_position_make(22, 48), 26}, {song_position_make(23, 0), 15},
+    {song_position_make(23, 48), 16}, {song_position_make(24, 0), 14}, {song_position_make(24, 48), 20},
+    {song_position_make(25, 0), 21}, {song_position_make(29, 48), 18},
 };
 // A frame before a child's stretch: what it costs the child to get past it.
-constexpr double kSkippedFrameMs = 3.1;
+constexpr double kSkippedFrameMs = 0.1;
 // A child's start-up (window, textures, the song), in frame milliseconds.
-constexpr double kChildStartMs = 600;
+constexpr double kChildStartMs = 900;
 // The default takes no more children than make a stretch this long.
 constexpr double kLeastStretchMs = 4 * kChildStartMs;
 // What a child needs at most (resident, llvmpipe's buffers and the arena).
-constexpr long long kChildBytes = 400LL << 20;
+constexpr long long kChildBytes = 320LL << 20;
 
 double frame_cost(int position) {
   double ms = kFrameCosts[0].ms;
@@ -66,6 +78,7 @@ struct Plan {
   long long first = -1, end = -1;
   std::vector<int> positions;  // of frames 0..end-1
   bool module_ends = false;    // the module ends at `end`, before the stretch's end
+  int speed = 0, bpm = 0, rate = 0, block = 0;  // the song's, for the row rate's warning
 };
 
 // Plays the song alone, the way the capture advances it frame by frame,
@@ -78,9 +91,12 @@ bool plan_frames(const CaptureOptions& options, Plan* plan) {
   music_render_on_main_thread(true);
   bool ok = music_init() && music_start();
   if (ok) {
-    if (const Song* song = music_song())
-      capture_warn_row_rate(stderr, options.fps, song->default_speed, song->default_bpm, player_output_rate(),
-                            player_block_length());
+    if (const Song* song = music_song()) {
+      plan->speed = song->default_speed;
+      plan->bpm = song->default_bpm;
+      plan->rate = player_output_rate();
+      plan->block = player_block_length();
+    }
     const int stop = options.to_position >= 0 ? std::min(options.to_position, kShowEndPosition) : kShowEndPosition;
     player_catch_up();
     for (long long k = 0;; ++k) {
@@ -257,6 +273,133 @@ int capture_default_jobs() {
   return static_cast<int>(std::max(1LL, std::min<long long>(cores, fit)));
 }
 
+namespace {
+
+// The children at work, until every one has ended: a quit request or a
+// failure stops them all. The first child starts alone, so that the
+// capture's first frames come as soon as one process can make them; the
+// others once it draws.
+struct Children {
+  std::vector<Stretch>& stretches;
+  const Plan& plan;
+  const CaptureOptions& options;
+  const char* module_path;
+  const char* executable;
+  std::string failure;  // the first failure's cause
+  int failed = -1;      // its stretch
+  bool stopping = false;
+};
+
+// Asks the first child whose stretch is not whole yet to stop (what it
+// has written is kept) and ends those after it at once: nothing of theirs
+// is kept, so nothing of theirs is waited for.
+void stop_all(Children* c) {
+  bool first = true;
+  for (Stretch& s : c->stretches) {
+    if (!s.running && s.status == 0) continue;  // whole
+    if (s.running && first) child_close_input(&s.child);
+    else if (s.running) child_kill(&s.child);
+    first = false;
+  }
+  c->stopping = true;
+}
+
+void fail(Children* c, int stretch, const std::string& why) {
+  if (c->failed < 0) {
+    c->failed = stretch;
+    c->failure = why;
+  }
+  stop_all(c);
+}
+
+// A child's last line without what it says about its own output: the
+// parent says what is kept of the whole.
+std::string cause_of(const char* line) {
+  std::string said = line;
+  const std::string own = "invite: capture: ";
+  if (said.compare(0, own.size(), own) == 0) said.erase(0, own.size());
+  for (const char* tail : {"; frames ", "; no frame was written", "; nothing was kept"}) {
+    const size_t at = said.rfind(tail);
+    if (at != std::string::npos) said.erase(at);
+  }
+  return said;
+}
+
+void start_child(Children* c, int i) {
+  Stretch& s = c->stretches[i];
+  char why[256];
+  if (!start_stretch(&s, c->options, c->module_path, static_cast<int>(s.first - c->plan.first), c->executable, why,
+                     sizeof why))
+    fail(c, i, std::string("cannot start a capture process: ") + why);
+}
+
+void run_children(Children* c, bool progress, WallClock::time_point started) {
+  std::vector<Stretch>& stretches = c->stretches;
+  const int count = static_cast<int>(stretches.size());
+  const bool threads_given = std::getenv("LP_NUM_THREADS") != nullptr;
+  if (!threads_given) {
+    // Few rasteriser threads a child: the children fill the processors.
+    const int threads = std::max(1, machine_usable_cores() / count);
+    machine_set_environment("LP_NUM_THREADS", std::to_string(std::min(threads, 4)).c_str());
+  }
+  start_child(c, 0);
+  int next = 1;  // the next child to start
+  WallClock::time_point last_progress = started;
+  for (;;) {
+    if (next < count && !c->stopping && (stretches[0].drawn > 0 || !stretches[0].running)) {
+      for (; next < count && !c->stopping; ++next) start_child(c, next);
+    }
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+      Stretch& s = stretches[i];
+      if (!s.running) continue;
+      if (child_running(&s.child)) {
+        any = true;
+        continue;
+      }
+      s.running = false;
+      s.status = child_finish(&s.child);
+      read_progress(&s);
+      if (s.status != 0 && !c->stopping) {
+        char said[256] = "";
+        if (!child_error_line(&s.child, said, sizeof said))
+          std::snprintf(said, sizeof said, "a capture process ended with status %d", s.status);
+        fail(c, i, cause_of(said));
+      }
+    }
+    if (!any && (next >= count || c->stopping)) break;
+    if (quit_requested() && !c->stopping) stop_all(c);
+    for (Stretch& s : stretches)
+      if (s.running) read_progress(&s);
+    const WallClock::time_point now = WallClock::now();
+    if (progress && now - last_progress >= std::chrono::milliseconds(250)) {
+      show_progress(stretches, c->plan, c->options, std::chrono::duration<double>(now - started).count(), false);
+      last_progress = now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!threads_given) machine_set_environment("LP_NUM_THREADS", nullptr);
+  for (const char* name : {kStretchVariable, kPartVariable, kProgressVariable}) machine_set_environment(name, nullptr);
+  for (Stretch& s : stretches) {
+    read_progress(&s);
+    child_release(&s.child);
+  }
+}
+
+// Frames on disk from `first` on without a gap, up to `most`.
+int frames_on_disk(const char* out, long long first, int most) {
+  int n = 0;
+  while (n < most) {
+    FILE* f = std::fopen(frame_file(out, first + n).c_str(), "rb");
+    if (!f) break;
+    std::fclose(f);
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 int run_parallel_capture(const CaptureOptions& options, int jobs, const char* module_path) {
   const bool by_default = jobs <= 0;
   if (by_default) jobs = capture_default_jobs();
@@ -275,16 +418,12 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
   const std::vector<long long> starts = split_stretches(plan, jobs);
   const int count = static_cast<int>(starts.size()) - 1;
   if (count <= 1) return run_capture(options);
+  capture_warn_row_rate(stderr, options.fps, plan.speed, plan.bpm, plan.rate, plan.block);
 
   const bool video = is_video(options.out);
   std::string out = options.out;
   while (out.size() > 1 && out.back() == '/') out.pop_back();
-  const std::string parts = out + ".parts-" + std::to_string(static_cast<long long>(WallClock::now().time_since_epoch().count() % 1000000007));
   char error[512];
-  if (!directory_make(parts.c_str())) {
-    std::fprintf(stderr, "invite: capture: cannot make the directory %s: %s\n", parts.c_str(), std::strerror(errno));
-    return 1;
-  }
   // A directory capture's soundtrack is written here, from the children's
   // parts; the directory is made before any child writes into it.
   CaptureWriter* writer = nullptr;
@@ -294,20 +433,18 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
     writer = capture_writer_open(options.out, options.fps, error, sizeof error, own);
     if (!writer) {
       std::fprintf(stderr, "invite: capture: %s\n", error);
-      rmdir(parts.c_str());
       return 1;
     }
   }
-
-  // Few rasteriser threads a child: the children fill the processors.
-  const bool threads_given = std::getenv("LP_NUM_THREADS") != nullptr;
-  if (!threads_given) {
-    const int threads = std::max(1, machine_usable_cores() / count);
-    machine_set_environment("LP_NUM_THREADS", std::to_string(std::min(threads, 4)).c_str());
+  // The children's own files, beside OUT (a video's parts are large).
+  const std::string parts = out + ".parts-" + std::to_string(static_cast<long long>(getpid()));
+  if (!directory_make(parts.c_str())) {
+    std::fprintf(stderr, "invite: capture: cannot make the directory %s: %s\n", parts.c_str(), std::strerror(errno));
+    if (writer) capture_writer_discard(writer);
+    return 1;
   }
+
   std::vector<Stretch> stretches(static_cast<size_t>(count));
-  std::string failure;  // the first failure's line
-  int failed_stretch = -1;
   for (int i = 0; i < count; ++i) {
     Stretch& s = stretches[i];
     s.first = starts[i];
@@ -317,81 +454,37 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
     s.part = parts + name;
     std::snprintf(name, sizeof name, "/%03d.progress", i);
     s.progress = parts + name;
-    char why[256];
-    if (!start_stretch(&s, options, module_path, static_cast<int>(s.first - plan.first), executable, why,
-                       sizeof why)) {
-      failure = std::string("cannot start a capture process: ") + why;
-      failed_stretch = i;
-      break;
-    }
   }
-  if (!threads_given) machine_set_environment("LP_NUM_THREADS", nullptr);
-  for (const char* name : {kStretchVariable, kPartVariable, kProgressVariable}) machine_set_environment(name, nullptr);
-
-  // Until every child has ended: a quit request or a failure stops them all.
+  Children children{stretches, plan, options, module_path, executable, "", -1, false};
   const bool progress = isatty(2);
-  bool stopping = failed_stretch >= 0;
-  auto stop_all = [&] {
-    for (Stretch& s : stretches)
-      if (s.running) child_close_input(&s.child);
-    stopping = true;
-  };
-  if (stopping) stop_all();
-  WallClock::time_point last_progress = started;
-  for (;;) {
-    bool any = false;
-    for (int i = 0; i < count; ++i) {
-      Stretch& s = stretches[i];
-      if (!s.running) continue;
-      if (child_running(&s.child)) {
-        any = true;
-        continue;
-      }
-      s.running = false;
-      s.status = child_finish(&s.child);
-      read_progress(&s);
-      if (s.status != 0 && !stopping) {
-        char said[256] = "";
-        if (!child_error_line(&s.child, said, sizeof said))
-          std::snprintf(said, sizeof said, "a capture process ended with status %d", s.status);
-        const char* own = "invite: capture: ";
-        failure = std::strncmp(said, own, std::strlen(own)) == 0 ? said + std::strlen(own) : said;
-        failed_stretch = i;
-        stop_all();
-      }
-    }
-    if (!any) break;
-    if (quit_requested() && !stopping) stop_all();
-    const WallClock::time_point now = WallClock::now();
-    if (progress && now - last_progress >= std::chrono::milliseconds(250)) {
-      for (Stretch& s : stretches)
-        if (s.running) read_progress(&s);
-      show_progress(stretches, plan, options, std::chrono::duration<double>(now - started).count(), false);
-      last_progress = now;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  for (Stretch& s : stretches) read_progress(&s);
+  run_children(&children, progress, started);
   const double wall = std::chrono::duration<double>(WallClock::now() - started).count();
   if (progress) show_progress(stretches, plan, options, wall, true);
 
   // What is kept: the stretches in order up to the first one that did not
-  // end well, and of that one the frames it wrote (none when it failed).
+  // end whole, and the frames that one wrote from its start without a gap;
+  // of a video nothing after a failure, as of one encoder that failed.
   int whole = 0;
-  while (whole < count && stretches[whole].status == 0 && stretches[whole].written == stretches[whole].end - stretches[whole].first)
+  while (whole < count && stretches[whole].status == 0 &&
+         stretches[whole].written == stretches[whole].end - stretches[whole].first)
     ++whole;
   const bool complete = whole == count;
-  int kept_parts = whole;
+  const bool failed = children.failed >= 0;
+  int kept_parts = failed && video ? 0 : whole;
   long long kept = 0;
-  for (int i = 0; i < whole; ++i) kept += stretches[i].written;
-  if (!complete && whole != failed_stretch && stretches[whole].started && stretches[whole].written > 0) {
-    kept += stretches[whole].written;
-    kept_parts = whole + 1;
+  for (int i = 0; i < kept_parts; ++i) kept += stretches[i].written;
+  if (!complete && !(failed && video) && stretches[whole].started) {
+    Stretch& s = stretches[whole];
+    if (!video) s.written = frames_on_disk(options.out, s.first - plan.first, s.written);
+    if (s.written > 0) {
+      kept += s.written;
+      kept_parts = whole + 1;
+    }
   }
-  // Frames past what is kept go.
-  if (!video)
+  if (!video)  // frames past what is kept go
     for (int i = kept_parts; i < count; ++i)
-      for (int n = 0; n < stretches[i].written; ++n) std::remove(frame_file(options.out, stretches[i].first - plan.first + n).c_str());
+      for (int n = 0; n < stretches[i].written; ++n)
+        std::remove(frame_file(options.out, stretches[i].first - plan.first + n).c_str());
 
   bool joined = true;
   std::string join_error;
@@ -410,7 +503,7 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
     FILE* f = std::fopen(list.c_str(), "w");
     for (int i = 0; f && i < kept_parts; ++i) std::fprintf(f, "file '%s'\n", stretches[i].part.c_str());
     joined = f && std::fclose(f) == 0;
-    if (!joined) join_error = "cannot write " + list;
+    if (!joined) join_error = "cannot write " + list + ": " + std::strerror(errno);
     else if (!capture_writer_join_video(list.c_str(), options.out, error, sizeof error)) joined = false, join_error = error;
     std::remove(list.c_str());
   }
@@ -420,24 +513,23 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
   }
   rmdir(parts.c_str());
 
-  const int first_position = plan.positions[plan.first];
-  const int last_position = kept > 0 ? plan.positions[plan.first + kept - 1] : first_position;
-  if (!joined) {
-    std::fprintf(stderr, "invite: capture: %s; nothing was kept\n", join_error.c_str());
-    return 1;
-  }
-  if (failed_stretch >= 0) {
-    if (kept > 0)
-      std::fprintf(stderr, "invite: capture: %s; frames 0 to %lld (%s to %s) are in %s\n", failure.c_str(), kept - 1,
-                   song_position_text(first_position).text, song_position_text(last_position).text, options.out);
+  const SongPositionText first = song_position_text(plan.positions[plan.first]);
+  const SongPositionText last = song_position_text(plan.positions[plan.first + std::max(kept, 1LL) - 1]);
+  // Frames on disk stay whatever became of the soundtrack; a video that
+  // could not be joined is gone.
+  const std::string cause = failed ? children.failure : cause_of(join_error.c_str());
+  if (failed || !joined) {
+    if (kept > 0 && (joined || !video))
+      std::fprintf(stderr, "invite: capture: %s; frames 0 to %lld (%s to %s) are in %s\n", cause.c_str(), kept - 1,
+                   first.text, last.text, options.out);
     else
-      std::fprintf(stderr, "invite: capture: %s; nothing was kept\n", failure.c_str());
+      std::fprintf(stderr, "invite: capture: %s; nothing was kept\n", cause.c_str());
     return 1;
   }
   if (!complete) {
     if (kept > 0)
       std::fprintf(stderr, "invite: capture: stopped by a quit request; the %lld frames written (%s to %s) are in %s\n",
-                   kept, song_position_text(first_position).text, song_position_text(last_position).text, options.out);
+                   kept, first.text, last.text, options.out);
     else
       std::fprintf(stderr, "invite: capture: stopped by a quit request before its first frame\n");
     return 1;
@@ -455,8 +547,8 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
                                              capture_audio_frames_at(plan.first, options.fps)) /
                          kCaptureAudioRate;
   std::fprintf(stderr, "capture: %lld frames (%s to %s), %.2f s of sound, in %.1f s (%.1f frames/s), %d processes -> %s%s\n",
-               kept, song_position_text(first_position).text, song_position_text(last_position).text, seconds, wall,
-               wall > 0 ? static_cast<double>(plan.end) / wall : 0.0, count, options.out, early);
+               kept, first.text, last.text, seconds, wall, wall > 0 ? static_cast<double>(plan.end) / wall : 0.0, count,
+               options.out, early);
   return 0;
 }
 
