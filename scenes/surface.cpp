@@ -49,9 +49,23 @@ struct SurfaceRecord {
 };
 SurfaceRecord sf;
 
-void draw_surface(int order, int row, double dt, int textured) {
+// One frame of the surface: steps its state (the beat toggle, the slide
+// before the frame, the animation after it) and returns what the frame
+// shows. No GL.
+struct SurfaceFrame {
+  SurfaceState pose;
+  int textured;
+};
+SurfaceFrame surface_frame(SurfaceLook look, int order, int row, double dt) {
+  const int textured = surface_texturing(look, &sf.beat, order, row);
   surface_slide(&sf.blob, row, dt);
+  const SurfaceFrame frame = {sf.blob, textured};
+  surface_animate(&sf.blob, dt);
+  return frame;
+}
 
+void draw_surface(const SurfaceFrame& frame, int order) {
+  const SurfaceState& pose = frame.pose;
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glShadeModel(GL_SMOOTH);
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
@@ -67,10 +81,10 @@ void draw_surface(int order, int row, double dt, int textured) {
   const float direction[4] = {0, 0, 1, 0};
   gl_light_one(light.ambient, light.diffuse, direction);
 
-  glTranslatef(sf.blob.px, sf.blob.py, sf.blob.pz);
-  glRotatef(sf.blob.rot, 1, 1, 0.1f);
+  glTranslatef(pose.px, pose.py, pose.pz);
+  glRotatef(pose.rot, 1, 1, 0.1f);
 
-  if (textured) {
+  if (frame.textured) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture_id(kSurfaceTexture));
   }
@@ -80,7 +94,7 @@ void draw_surface(int order, int row, double dt, int textured) {
   SurfaceVertex quad[4];
   for (int i = 0; i < kSurfaceSteps; ++i) {
     for (int j = 0; j < kSurfaceSteps; ++j) {
-      surface_quad(i, j, sf.blob.ph, sf.blob.w, quad);
+      surface_quad(i, j, pose.ph, pose.w, quad);
       for (const SurfaceVertex& v : quad) {
         glNormal3fv(v.normal);
         glTexCoord2fv(v.texcoord);
@@ -94,19 +108,10 @@ void draw_surface(int order, int row, double dt, int textured) {
   glDisable(GL_LIGHTING);
   glDisable(GL_LIGHT1);
   glPopAttrib();
-
-  surface_animate(&sf.blob, dt);
 }
 
 void surface_handler(SurfaceLook look, int order, int row, double dt) {
-  draw_surface(order, row, dt, surface_texturing(look, &sf.beat, order, row));
-}
-
-// What draw_surface steps, without the drawing.
-void advance_surface(SurfaceLook look, int order, int row, double dt) {
-  surface_texturing(look, &sf.beat, order, row);
-  surface_slide(&sf.blob, row, dt);
-  surface_animate(&sf.blob, dt);
+  draw_surface(surface_frame(look, order, row, dt), order);
 }
 
 const SurfaceLight kLightBeforeOrder4 = {{0, 0, 0, 1}, {1, 1, 1, 1}};
@@ -201,8 +206,8 @@ void surface_beat_textured(int order, int row, double, double dt) {
   surface_handler(kLookBeatTextured, order, row, dt);
 }
 
-void surface_plain_advance(int order, int row, double, double dt) { advance_surface(kLookPlain, order, row, dt); }
-void surface_textured_advance(int order, int row, double, double dt) { advance_surface(kLookTextured, order, row, dt); }
+void surface_plain_advance(int order, int row, double, double dt) { surface_frame(kLookPlain, order, row, dt); }
+void surface_textured_advance(int order, int row, double, double dt) { surface_frame(kLookTextured, order, row, dt); }
 void surface_beat_textured_advance(int order, int row, double, double dt) {
-  advance_surface(kLookBeatTextured, order, row, dt);
+  surface_frame(kLookBeatTextured, order, row, dt);
 }

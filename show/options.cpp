@@ -200,7 +200,7 @@ const char* usage_text() {
          "                           with soundtrack.wav, or a .mp4 or .mkv video file\n"
          "    --fps N                frames per second of the capture (1..240, default 60)\n"
          "    --from ORDER:ROW       first song position written (the show still runs from\n"
-         "                           its start)\n"
+         "                           its start, without drawing the frames before it)\n"
          "    --to ORDER:ROW         song position at which the capture (or --wav) ends\n"
          "    --jobs N               processes rendering stretches of the capture at once\n"
          "                           (1..256; default: the processors, as memory allows)\n"

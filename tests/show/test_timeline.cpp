@@ -31,6 +31,11 @@ TEST_F(TimelineTest, BuiltInScenesStartWhereTheShowNeedsThem) {
     EXPECT_EQ(t->scenes[i].extra_count, 0);
     if (i < 35) {
       EXPECT_GT(t->scenes[i].handler_count, 0) << "Scene " << i;
+      // Every Scene can be stepped without drawing, so that a capture from a
+      // late position reaches it without drawing the show before it.
+      ASSERT_NE(t->scenes[i].unseen, nullptr) << "Scene " << i;
+      for (int h = 0; h < t->scenes[i].handler_count; ++h)
+        EXPECT_NE(t->scenes[i].unseen[h], nullptr) << "Scene " << i << ", handler " << h;
     }
   }
   EXPECT_EQ(t->scenes[35].handler_count, 0);  // the closing entry
@@ -81,6 +86,9 @@ TEST_F(TimelineTest, StreamReadingAndItsFailures) {
   ASSERT_EQ(t->count, 3);  // nothing after the closing 0 is read
   EXPECT_EQ(t->scenes[0].handler_count, 2);
   EXPECT_EQ(t->scenes[0].handlers[1], &clear_black);
+  ASSERT_NE(t->scenes[0].unseen, nullptr);  // a frame not drawn clears nothing
+  EXPECT_NE(t->scenes[0].unseen[1], &clear_black);
+  EXPECT_EQ(t->scenes[0].unseen[1], scene_handler_unseen(handler::clear_black));
   ASSERT_EQ(t->scenes[0].extra_count, 1);
   EXPECT_EQ(t->scenes[0].extras[0], &clear_black);
   EXPECT_EQ(t->scenes[1].extras, nullptr);
