@@ -62,7 +62,8 @@ int run_capture_mode(const Options& options) {
   capture.to_position = options.to_position;
   int status;
   if (capture_stretch_from_environment(&capture)) status = run_capture_stretch(capture);
-  else if (options.jobs == 1) status = run_capture(capture);
+  // --timings times the start-up of one process.
+  else if (options.jobs == 1 || (options.jobs == 0 && options.timings)) status = run_capture(capture);
   else status = run_parallel_capture(capture, options.jobs, options.module_path);
   unregister_window_class();
   return status;

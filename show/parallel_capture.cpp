@@ -338,11 +338,15 @@ void run_children(Children* c, bool progress, WallClock::time_point started) {
   const int count = static_cast<int>(stretches.size());
   const bool threads_given = std::getenv("LP_NUM_THREADS") != nullptr;
   if (!threads_given) {
-    // Few rasteriser threads a child: the children fill the processors.
-    const int threads = std::max(1, machine_usable_cores() / count);
-    machine_set_environment("LP_NUM_THREADS", std::to_string(std::min(threads, 4)).c_str());
+    // Few rasteriser threads a child: the children fill the processors. With
+    // a processor or less a child, it rasterises on its own thread (0): on
+    // 15 cores with 15 children that took the same processor time as two
+    // threads a child and no more wall time, and spares the hand-over.
+    const int threads = machine_usable_cores() / count;
+    machine_set_environment("LP_NUM_THREADS", std::to_string(threads < 2 ? 0 : std::min(threads, 4)).c_str());
   }
-  start_child(c, 0);
+  if (quit_requested()) c->stopping = true;  // during the plan: no child starts
+  else start_child(c, 0);
   int next = 1;  // the next child to start
   WallClock::time_point last_progress = started;
   for (;;) {
