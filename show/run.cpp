@@ -81,8 +81,7 @@ void live_start() {
 
 }  // namespace
 
-const FrameDriver live_frame_driver = {live_start,   pacing_target, wait_for_swap, swap_buffers,
-                                       pacing_update, nullptr,       nullptr};
+const FrameDriver live_frame_driver = {live_start, pacing_target, wait_for_swap, swap_buffers, pacing_update, nullptr};
 
 RunEnd run_end() { return last_end; }
 int run_last_position() { return last_position; }

@@ -17,7 +17,7 @@ struct FrameDriver {
   // a frame that is not (a capture's frames before its stretch) only steps
   // the handlers' state, wherever its Scene allows (Scene::unseen). May be
   // null: every frame is drawn.
-  int (*draws)(int position);
+  int (*draws)(int position) = nullptr;
 };
 
 // Paced to the display's refresh, presented by swapping buffers.

@@ -35,8 +35,8 @@ void BM_CapturePng(benchmark::State& state) { capture_to(state, ""); }
 void BM_CaptureMkv(benchmark::State& state) { capture_to(state, ".mkv"); }
 
 // Eight rows at 30 fps (25 frames), from the start and from the end of the
-// show: the difference is the cost of the
-// frames made before the late stretch, which the counters give per frame.
+// show: the difference is the cost of the frames made, not drawn, before the
+// late stretch, which the counters give per frame.
 struct Stretch {
   long long made_before = 0;  // frames made (not drawn) before the first written
   double seconds = 0;
@@ -74,8 +74,10 @@ void BM_CaptureLateStretch(benchmark::State& state) {
   }
   state.counters["early_s"] = early.seconds;
   state.counters["frames_before"] = static_cast<double>(late.made_before);
-  if (late.made_before > 0)
-    state.counters["us_per_frame_before"] = (late.seconds - early.seconds) * 1e6 / static_cast<double>(late.made_before);
+  if (late.made_before > 0) {
+    const double per_frame = (late.seconds - early.seconds) / static_cast<double>(late.made_before);
+    state.counters["us_per_frame_before"] = per_frame * 1e6;
+  }
 }
 
 BENCHMARK(BM_CapturePng)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
