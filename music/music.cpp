@@ -86,8 +86,9 @@ unsigned char* read_module_file(const char* path, int* size, const char** reason
 
 // Runs `work` over the loaded module with its own arena and the virtual
 // device, then shuts the music down and restores the device choice.
-int with_offline_music(const unsigned char* image, const char* path, int (*work)(Song*, const char*, int),
-                       int argument) {
+// `path` names the run in its failure lines.
+template <typename Work>
+int with_offline_music(const unsigned char* image, const char* path, Work&& work) {
   const bool own_arena = arena_remaining() == 0;
   if (own_arena && !arena_init(kArenaSize)) {
     std::fprintf(stderr, "%s: out of memory\n", path);
@@ -97,21 +98,12 @@ int with_offline_music(const unsigned char* image, const char* path, int (*work)
   player_select_device(&virtual_audio_device);
   virtual_audio_set_clock(nullptr);
   int status = 1;
-  if (music_init_from_image(image, synth_fill_sample)) status = work(music.song, path, argument);
+  if (music_init_from_image(image, synth_fill_sample)) status = work(music.song);
   else std::fprintf(stderr, "%s: the module cannot be loaded\n", path);
   music_shutdown();
   player_select_device(device);
   if (own_arena) arena_release();
   return status;
-}
-
-// Up to `end_position` (-1: the module's end); a module that ends sooner
-// ends the soundtrack there.
-int render_wav(Song* song, const char* path, int end_position) { return wav_render(song, path, end_position); }
-
-// A module file is written whole; `orders` cuts only the image's module.
-int export_module(Song* song, const char* path, int orders) {
-  return xm_export_song(song, path, music.module_file ? 0 : orders) ? 0 : 1;
 }
 
 }  // namespace
@@ -235,9 +227,20 @@ void music_use_silent_output() { music_use_virtual_output(audio_steady_clock); }
 void music_use_sound_device() { player_select_device(&sdl_audio_device); }
 
 int music_render_wav_from_image(const unsigned char* image, const char* path, int end_position) {
-  return with_offline_music(image, path, render_wav, end_position);
+  return with_offline_music(image, path, [&](Song* song) { return wav_render(song, path, end_position); });
 }
 
 int music_export_module_from_image(const unsigned char* image, const char* path, int orders) {
-  return with_offline_music(image, path, export_module, orders);
+  // A module file is written whole; `orders` cuts only the image's module.
+  return with_offline_music(image, path, [&](Song* song) {
+    return xm_export_song(song, path, music.module_file ? 0 : orders) ? 0 : 1;
+  });
+}
+
+bool music_stretch_frames_from_image(const unsigned char* image, const char* label, int from_position,
+                                     int end_position, uint64_t limit, uint64_t* frames) {
+  return with_offline_music(image, label, [&](Song* song) {
+    *frames = song_stretch_frames(song, from_position, end_position, limit);
+    return 0;
+  }) == 0;
 }

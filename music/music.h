@@ -7,6 +7,8 @@
 // own samples.
 #pragma once
 
+#include <cstdint>
+
 #include "music/music_control.h"
 #include "music/song.h"
 
@@ -61,3 +63,10 @@ int music_render_wav_from_image(const unsigned char* image, const char* path, in
 // `orders` above 0 the image's module (not a module file) is written to play
 // only that many orders.
 int music_export_module_from_image(const unsigned char* image, const char* path, int orders = 0);
+// The output frames (44.1 kHz) the loaded module plays while its position
+// lies in [from_position, end_position) (-1: no end), up to the module's
+// end, counted without rendering a sample and no further than past `limit`
+// (song_stretch_frames). False after one line "label: reason" when the module
+// cannot be loaded.
+bool music_stretch_frames_from_image(const unsigned char* image, const char* label, int from_position,
+                                     int end_position, uint64_t limit, uint64_t* frames);

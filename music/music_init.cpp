@@ -13,3 +13,7 @@ int music_render_wav(const char* path, int end_position) {
 int music_export_module(const char* path, int orders) {
   return music_export_module_from_image(module_image, path, orders);
 }
+
+bool music_stretch_frames(const char* label, int from_position, int end_position, uint64_t limit, uint64_t* frames) {
+  return music_stretch_frames_from_image(module_image, label, from_position, end_position, limit, frames);
+}

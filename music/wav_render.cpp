@@ -68,15 +68,16 @@ bool reached(const PositionRecord& r, int end_position) {
   return end_position >= 0 && song_position_make(r.order, r.row) >= end_position;
 }
 
-// The bytes the render will write, found before anything is written: the
-// song's ticks run without mixing (the channels only set their voices, they
-// never read them back), block by block as render_block cuts them, up to the
-// block that ends the render. Stops counting once past `limit`.
-uint64_t bytes_to_render(Song* song, int end_position, int block_length, uint64_t limit) {
+// The song's dry run from its start: its ticks run without mixing (the
+// channels only set their voices, they never read them back), block by block
+// as render_block cuts them. `block` sees each block's position record, as
+// the player records it once the block is rendered, and returns false to
+// stop.
+template <typename Visit>
+void dry_run_blocks(Song* song, int block_length, Visit&& block) {
   replay_start(song);
-  uint64_t bytes = 0;
   int left = 0;
-  while (bytes <= limit) {
+  for (;;) {
     for (int done = 0; done < block_length;) {
       if (left == 0) {
         if (song->tick_handler) song->tick_handler(song);
@@ -86,11 +87,21 @@ uint64_t bytes_to_render(Song* song, int end_position, int block_length, uint64_
       done += n;
       left -= n;
     }
-    bytes += static_cast<uint64_t>(block_length) * 4;
     const PositionRecord at = {static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row), 0,
                                static_cast<uint16_t>(song->loops)};
-    if (at.loops > 0 || reached(at, end_position)) break;
+    if (!block(at)) return;
   }
+}
+
+// The bytes the render will write, found before anything is written: the
+// blocks up to the one that ends the render. Stops counting once past
+// `limit`.
+uint64_t bytes_to_render(Song* song, int end_position, int block_length, uint64_t limit) {
+  uint64_t bytes = 0;
+  dry_run_blocks(song, block_length, [&](const PositionRecord& at) {
+    bytes += static_cast<uint64_t>(block_length) * 4;
+    return bytes <= limit && at.loops == 0 && !reached(at, end_position);
+  });
   return bytes;
 }
 
@@ -235,4 +246,15 @@ int wav_render(Song* song, const char* path, int end_position) {
                  song_position_text(song_position_make(run.last.order, run.last.row)).text,
                  song_position_text(end_position).text);
   return 0;
+}
+
+uint64_t song_stretch_frames(Song* song, int from_position, int end_position, uint64_t limit) {
+  const int length = player_block_length();
+  uint64_t frames = 0;
+  dry_run_blocks(song, length, [&](const PositionRecord& at) {
+    if (at.loops > 0 || reached(at, end_position)) return false;
+    if (song_position_make(at.order, at.row) >= from_position) frames += static_cast<uint64_t>(length);
+    return frames <= limit;
+  });
+  return frames;
 }

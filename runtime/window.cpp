@@ -57,14 +57,24 @@ void apply_direct_windowed_form(int w, int h) {
   video_show();
 }
 
+// Before a mode switch the window goes borderless to the display's corner at
+// the mode's size. Once it is full screen SDL keeps a move for the windowed
+// form, and on an X server without a window manager nothing else places the
+// window: it would stay where it was, cut off by the smaller screen.
+void place_for_mode_switch(int w, int h) {
+  int x = 0, y = 0, display_w, display_h;
+  video_display_bounds(&x, &y, &display_w, &display_h);
+  video_set_bordered(false);
+  video_move(x, y, w, h);
+}
+
 void apply_direct_fullscreen_form(int w, int h) {
   // When the mode cannot be set the window still takes its borderless,
   // topmost form over the unchanged desktop.
-  set_display_mode(w, h, 32);
-  video_set_bordered(false);
+  place_for_mode_switch(w, h);
   video_set_topmost(true);
-  video_move(0, 0, w, h);
   video_show();
+  set_display_mode(w, h, 32);
 }
 
 // The scaled forms. Windowed: the largest whole multiple of the picture that
@@ -97,6 +107,7 @@ void apply_scaled_fullscreen_form() {
   const int count = video_display_modes(modes, 256);
   const FullscreenForm form =
       fullscreen_form(window.current_mode, modes, count, video_can_change_mode(), window.force_mode_switch);
+  if (form == FullscreenForm::mode_switch) place_for_mode_switch(kPictureWidth, kPictureHeight);
   video_show();
   if (form == FullscreenForm::mode_switch && set_display_mode(kPictureWidth, kPictureHeight, 32) &&
       !window.desktop_mode_active)

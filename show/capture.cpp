@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "music/music.h"
+#include "music/music_init.h"
 #include "music/player.h"
 #include "music/replayer.h"
 #include "platform/virtual_audio.h"
@@ -35,6 +36,7 @@ struct Capture {
   int seen_position = -1;  // of the last frame drawn, written or not
   long long audio_frames = 0;
   bool failed = false;
+  bool bound_reached = false;  // kCaptureFrameBound frames written
   std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t{kCaptureWidth} * kCaptureHeight * 4);
   WallClock::time_point started, last_progress;
   bool progress = false;
@@ -138,6 +140,7 @@ void capture_present() {
   if (capture.first_position < 0) capture.first_position = position;
   capture.last_position = position;
   capture.written_count += 1;
+  if (capture.written_count >= kCaptureFrameBound) capture.bound_reached = true;
 }
 
 void capture_finish() {
@@ -155,7 +158,8 @@ void capture_finish() {
 
 int capture_done() {
   if (capture.options.end_frame >= 0 && capture.frame >= capture.options.end_frame) return 1;
-  return capture.failed || (capture.options.to_position >= 0 && song_position() >= capture.options.to_position);
+  return capture.failed || capture.bound_reached ||
+         (capture.options.to_position >= 0 && song_position() >= capture.options.to_position);
 }
 
 // Frames before the stretch are made without drawing them: nothing reads
@@ -217,9 +221,26 @@ int capture_warn_row_rate(FILE* out, int fps, int speed, int bpm, int rate, int 
   return 1;
 }
 
+bool capture_within_bound(const CaptureOptions& options) {
+  const int end = options.to_position >= 0 && options.to_position < kShowEndPosition ? options.to_position
+                                                                                    : kShowEndPosition;
+  const uint64_t audio_bound = static_cast<uint64_t>(kCaptureFrameBound) * kCaptureAudioRate / options.fps;
+  uint64_t audio_frames = 0;
+  if (!music_stretch_frames("invite: capture", options.from_position, end, audio_bound, &audio_frames)) return false;
+  if (audio_frames <= audio_bound) return true;
+  std::fprintf(stderr,
+               "invite: capture: the stretch asked for would pass the capture's bound of %lld frames (%d GiB of "
+               "640 x 480 frames: %.0f minutes of show at %d fps); an earlier --to or a lower --fps makes it "
+               "shorter\n",
+               kCaptureFrameBound, static_cast<int>(kCaptureByteBound >> 30),
+               static_cast<double>(kCaptureFrameBound) / options.fps / 60, options.fps);
+  return false;
+}
+
 int run_capture(const CaptureOptions& options) {
   capture = Capture{};
   capture.options = options;
+  if (!capture_within_bound(options)) return 1;
   char error[512];
   capture.writer = capture_writer_open(options.out, options.fps, error, sizeof error, options.stretch);
   if (!capture.writer) {
@@ -274,6 +295,11 @@ int run_capture(const CaptureOptions& options) {
   if (end == RunEnd::quit) {
     std::fprintf(stderr, "invite: capture: stopped by a quit request; the %d frames written (%s to %s) are in %s\n",
                  capture.written_count, song_position_text(first).text, song_position_text(last).text, options.out);
+    return 1;
+  }
+  if (capture.bound_reached) {
+    std::fprintf(stderr, "invite: capture: stopped at the capture's bound of %lld frames; the frames written (%s to %s) are in %s\n",
+                 kCaptureFrameBound, song_position_text(first).text, song_position_text(last).text, options.out);
     return 1;
   }
   char early[96] = "";

@@ -8,9 +8,23 @@
 // on the main thread before the frame reads its song position. Presenting a
 // frame means reading the back buffer and handing it to the writer.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
 #include "runtime/capture_writer.h"
+
+// A capture's bound: its frames, each counted at the size of its pixels
+// (640 x 480 x 4 bytes, what a PNG frame takes at most but for a few hundred
+// bytes of framing; a video frame takes less), may total at most 128 GiB:
+// 111,848 frames, 31 minutes of show at 60 fps, 7.8 at 240. The show's own
+// song to its end is about 49,400 frames at 240 fps. A stretch whose length
+// passes the bound (a module whose pattern loops hold it for hours) is
+// refused before anything is written, as its length is known from the
+// song's dry run; a capture that reaches the bound anyway stops there and
+// keeps its frames, as a quit request does.
+constexpr uint64_t kCaptureFrameBytes = 640 * 480 * 4;
+constexpr uint64_t kCaptureByteBound = uint64_t{128} << 30;
+constexpr long long kCaptureFrameBound = static_cast<long long>(kCaptureByteBound / kCaptureFrameBytes);
 
 struct CaptureOptions {
   const char* out = nullptr;  // directory, or a .mp4 / .mkv file
@@ -38,6 +52,11 @@ void capture_progress_line(double shown_seconds, int position, double done, int 
                            double wall_seconds);
 void capture_progress_final(double shown_seconds, int position, int written, double wall_seconds,
                             double frames_per_second);
+
+// Whether the stretch asked for stays within kCaptureFrameBound frames,
+// from the song's dry run (its ticks without a sample rendered); one line
+// naming the bound when it does not.
+bool capture_within_bound(const CaptureOptions& options);
 
 // The audio frames (44.1 kHz) that have been played by show time k / fps.
 long long capture_audio_frames_at(long long k, int fps);

@@ -408,6 +408,7 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
   const bool by_default = jobs <= 0;
   if (by_default) jobs = capture_default_jobs();
   if (jobs <= 1) return run_capture(options);
+  if (!capture_within_bound(options)) return 1;
   Plan plan;
   char executable[4096];
   if (!machine_executable_path(executable, sizeof executable) || !plan_frames(options, &plan) || plan.first < 0 ||

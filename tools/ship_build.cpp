@@ -10,7 +10,8 @@
 // so it builds on machines without a display. In a template, @CAPTION@ becomes
 // the window title, @VERSION@ the version, and a line holding only @OPTIONS@
 // the option list of the usage text, so the manual can never list other
-// options than --help does. Exit status 0 on success, 1 with a one-line
+// options than --help does; @EXIT_STATUS@ and @SIGNALS@ lines become the
+// exit statuses and the signals from their table (data/exit_statuses.h). Exit status 0 on success, 1 with a one-line
 // reason on the standard error stream.
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "data/exit_statuses.h"
 #include "data/show_texts.h"
 #include "platform/png_write.h"
 #include "runtime/arena.h"
@@ -133,6 +135,17 @@ std::string roff_options(const char* usage) {
   return out;
 }
 
+// ---- the manual's exit statuses and signals ------------------------------------
+
+// A tagged paragraph for each status, then the signals' paragraph, from the
+// table the README is checked against.
+std::string roff_exit_statuses() {
+  std::string out;
+  for (const ExitStatusText& e : kExitStatusTexts)
+    out += ".TP\n.B " + std::to_string(e.status) + "\n" + roff_text(e.meaning) + "\n";
+  return out;
+}
+
 // ---- templates ---------------------------------------------------------------
 
 void replace_all(std::string* text, const std::string& from, const std::string& to) {
@@ -150,6 +163,8 @@ int fill_template(const char* template_path, const char* out, bool manual, const
   if (manual) {
     replace_all(&text, "@VERSION@", version);
     replace_all(&text, "@OPTIONS@\n", roff_options(usage_text()));
+    replace_all(&text, "@EXIT_STATUS@\n", roff_exit_statuses());
+    replace_all(&text, "@SIGNALS@\n", roff_text(kSignalsText) + "\n");
   }
   FILE* f = std::fopen(out, "wb");
   bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();

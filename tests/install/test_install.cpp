@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "data/exit_statuses.h"
 #include "data/show_texts.h"
 #include "support/shell.h"
 
@@ -123,6 +124,30 @@ void check_icon(const std::string& path, int size) {
   EXPECT_GT(colours.size(), 64u) << path;
 }
 
+// Runs of spaces and line breaks as one space, and Markdown's code marks
+// dropped: text as a reader of the page or the README sees it.
+std::string as_read(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '`') continue;
+    const bool space = c == ' ' || c == '\n' || c == '\t';
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  return out;
+}
+
+// The rendered manual's EXIT STATUS and SIGNALS sections, as read.
+std::string manual_section(const std::string& page, const std::string& name) {
+  std::string section;
+  bool in = false;
+  for (const std::string& line : lines_of(page)) {
+    if (!line.empty() && line[0] != ' ') in = line == name;
+    else if (in) section += line + "\n";
+  }
+  return as_read(section);
+}
+
 // The manual page (compressed), rendered: no groff warning, every option of the usage
 // text as an entry of OPTIONS and no entry that the usage text lacks.
 void check_manual(const std::string& path, const std::string& usage) {
@@ -149,6 +174,30 @@ void check_manual(const std::string& path, const std::string& usage) {
     EXPECT_TRUE(listed) << option << " is missing from the manual:\n" << page.output;
   }
   EXPECT_EQ(entries.size(), options.size()) << page.output;
+
+  const std::string statuses = manual_section(page.output, "EXIT STATUS");
+  for (const ExitStatusText& e : kExitStatusTexts) {
+    const std::string entry = std::to_string(e.status) + " " + e.meaning;
+    EXPECT_NE(statuses.find(entry), std::string::npos) << entry << "\nin: " << statuses;
+  }
+  EXPECT_EQ(manual_section(page.output, "SIGNALS"), std::string(kSignalsText) + " ");
+}
+
+// The manual's sections are made from the table; the README says the same
+// in the same words, so that the two cannot tell a user different things.
+TEST(Install, TheReadmeStatesTheExitStatusesAndSignalsOfTheTable) {
+  const char* source = std::getenv("INVITE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream in(std::string(source) + "/README.md");
+  std::stringstream readme;
+  readme << in.rdbuf();
+  const std::string text = as_read(readme.str());
+  for (const ExitStatusText& e : kExitStatusTexts) {
+    const std::string line = "- " + std::to_string(e.status) + ": " + e.meaning;
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  const std::string signals = std::string("Signals: ") + kSignalsText;
+  EXPECT_NE(text.find(signals), std::string::npos) << signals;
 }
 
 TEST(Install, EveryInstalledFile) {

@@ -19,6 +19,7 @@
 #include "music/xm_fixture.h"
 #include "runtime/arena.h"
 #include "runtime/capture_writer.h"
+#include "runtime/song_position.h"
 #include "support/shell.h"
 
 namespace {
@@ -334,6 +335,74 @@ TEST(RunOutcomes, AWavPastTheFormatsLimitIsRefusedBeforeItIsOpened) {
   EXPECT_EQ(errors, "invite: /dev/null: the soundtrack would pass the 4 GiB size limit of the WAV format\n");
   song_free(song);
   player_close_output();
+}
+
+}  // namespace
+
+namespace {
+
+// Nested pattern loops: channel c repeats rows 0 .. c + 1 sixteen times, and
+// each repeat of the outer loops starts the inner ones again, so that the
+// first pattern plays 16^4 times as long as it is written (at speed 31 and
+// BPM 32, years), never passing a row it has not repeated.
+XmModule runaway_loops() {
+  XmModule m = plain_module(2, 31, 32);
+  for (int c = 0; c < m.channels; ++c) {
+    xm_set(m.patterns[0], m.channels, 0, c, {0, 0, 0, 0xE, 0x60});
+    xm_set(m.patterns[0], m.channels, c + 1, c, {0, 0, 0, 0xE, 0x6F});
+  }
+  return m;
+}
+
+// The dry run counts what a stretch plays: the whole song, its second half
+// alone, its first half alone, and for a song that never gets there, no
+// further than just past the limit.
+TEST(RunOutcomes, TheSongsDryRunCountsTheStretchItPlays) {
+  ASSERT_TRUE(xm_open_virtual_output());
+  const int block = player_block_length();
+  // 2 orders at speed 1, BPM 125: 128 rows of 882 frames.
+  Song* song = xm_load(xm_build(plain_module(2, 1, 125)));
+  ASSERT_NE(song, nullptr);
+  struct Case {
+    const char* what;
+    int from, end;
+    double frames;
+  };
+  for (const Case& c : {Case{"whole", 0, -1, 128 * 882.0}, Case{"second half", song_position_make(1, 0), -1, 64 * 882.0},
+                        Case{"first half", 0, song_position_make(1, 0), 64 * 882.0}}) {
+    const double counted = static_cast<double>(song_stretch_frames(song, c.from, c.end, uint64_t{1} << 40));
+    EXPECT_NEAR(counted, c.frames, block) << c.what;
+  }
+  song_free(song);
+  Song* runaway = xm_load(xm_build(runaway_loops()));
+  ASSERT_NE(runaway, nullptr);
+  const uint64_t limit = uint64_t{44100} * 3600 * 4;  // four hours
+  const uint64_t counted = song_stretch_frames(runaway, 0, song_position_make(1, 0), limit);
+  EXPECT_GT(counted, limit);
+  EXPECT_LE(counted, limit + static_cast<uint64_t>(block));
+  song_free(runaway);
+  player_close_output();
+}
+
+// A capture whose stretch the song's loops hold for ever is refused at once
+// in one line that names the bound, with nothing made; it used to write
+// frames until the disk was full.
+TEST(RunOutcomes, ACaptureThatWouldPassItsBoundIsRefusedBeforeItStarts) {
+  const std::string module = scratch("runaway") + ".xm";
+  write_file(module, xm_build(runaway_loops()));
+  for (const char* out : {"frames", "video.mkv"}) {
+    const std::string dir = scratch("runaway-capture"), target = dir + "/" + out;
+    run_shell("mkdir -p '" + dir + "'");
+    Outcome o = shell(invite("--module '" + module + "' --capture '" + target + "' --to 1:0 --fps 10", 60));
+    EXPECT_EQ(o.status, 1) << out << ": " << o.output;
+    EXPECT_EQ(o.output,
+              "invite: capture: the stretch asked for would pass the capture's bound of 111848 frames (128 GiB of "
+              "640 x 480 frames: 186 minutes of show at 10 fps); an earlier --to or a lower --fps makes it shorter\n")
+        << out;
+    EXPECT_FALSE(exists(target)) << out;
+    run_shell("rm -rf '" + dir + "'");
+  }
+  std::remove(module.c_str());
 }
 
 }  // namespace

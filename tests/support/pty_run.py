@@ -34,6 +34,15 @@ while status is None:
     if done:
         status = os.waitstatus_to_exitcode(code)
 end = time.time()
+# What the command wrote just before it ended may still wait in the terminal.
+while select.select([fd], [], [], 0.05)[0]:
+    try:
+        chunk = os.read(fd, 65536)
+    except OSError:
+        break
+    if not chunk:
+        break
+    output += chunk
 sys.stdout.write(output.decode(errors="replace").replace("\r\n", "\n").replace("\r", "\n"))
 status = 128 - status if status < 0 else status
 print("\nstatus %d stop %.2f" % (status, end - (typed or end)))
