@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,8 @@ constexpr CostFrom kFrameCosts[] = {
 constexpr double kSkippedFrameMs = 0.1;
 // A child's start-up (window, textures, the song), in frame milliseconds.
 constexpr double kChildStartMs = 900;
+// A frame of the show on the whole, for a first guess of a stretch's worth.
+constexpr double kTypicalFrameMs = 22;
 // The default takes no more children than make a stretch this long.
 constexpr double kLeastStretchMs = 4 * kChildStartMs;
 // What a child needs at most (resident, llvmpipe's buffers and the arena).
@@ -119,7 +122,8 @@ bool plan_frames(const CaptureOptions& options, Plan* plan) {
   }
   music_shutdown();
   music_render_on_main_thread(false);
-  music_use_sound_device();
+  // The virtual device stays chosen: what follows in this process is a
+  // capture, which uses it too.
   if (own_arena) arena_release();
   return ok;
 }
@@ -409,17 +413,23 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
   if (by_default) jobs = capture_default_jobs();
   if (jobs <= 1) return run_capture(options);
   if (!capture_within_bound(options)) return 1;
+  if (by_default) {
+    // What the stretch is worth, from the song's dry run, before any of it
+    // plays in this process: a short one is one process's.
+    const int end = options.to_position >= 0 && options.to_position < kShowEndPosition ? options.to_position
+                                                                                      : kShowEndPosition;
+    uint64_t sound = 0;
+    if (!music_stretch_frames("invite: capture", options.from_position, end, UINT64_MAX, &sound)) return 1;
+    const double frames = static_cast<double>(sound) * options.fps / kCaptureAudioRate;
+    jobs = std::min(jobs, std::max(1, static_cast<int>(frames * kTypicalFrameMs / kLeastStretchMs)));
+    if (jobs <= 1) return run_capture(options);
+  }
   Plan plan;
   char executable[4096];
   if (!machine_executable_path(executable, sizeof executable) || !plan_frames(options, &plan) || plan.first < 0 ||
       plan.first >= plan.end)
     return run_capture(options);  // one process says what there is to say
   const WallClock::time_point started = WallClock::now();
-  if (by_default) {
-    double cost = 0;
-    for (long long k = plan.first; k < plan.end; ++k) cost += frame_cost(plan.positions[k]);
-    jobs = std::min(jobs, std::max(1, static_cast<int>(cost / kLeastStretchMs)));
-  }
   const std::vector<long long> starts = split_stretches(plan, jobs);
   const int count = static_cast<int>(starts.size()) - 1;
   if (count <= 1) return run_capture(options);
