@@ -90,9 +90,13 @@ void release_ring() {
 
 // Real-time scheduling where the system grants it; normal priority otherwise.
 void ask_for_real_time() {
+#ifdef __EMSCRIPTEN__
+  // A page's sound is rendered on its main thread: there is no thread to raise.
+#else
   sched_param param = {};
   param.sched_priority = sched_get_priority_min(SCHED_FIFO);
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+#endif
 }
 
 bool start_playback(Song* song, bool with_thread) {

@@ -250,6 +250,10 @@ void swap_buffers() {
   video_swap();
 }
 
+void set_swap_sync(bool on) {
+  if (window.exists) video_set_swap_interval(on ? 1 : 0);
+}
+
 void select_frame() { frame_select(); }
 
 void set_offscreen_frame_allowed(bool allowed) { window.allow_offscreen = allowed; }

@@ -43,6 +43,10 @@ int restore_display_mode();
 
 // Presents the drawn frame (scaled into the window when it is off screen).
 void swap_buffers();
+// Whether a swap waits for the display's vertical sync, where the driver
+// lets the program choose: on from create_gl_window for the show's frames;
+// the loading bar's swaps need not wait.
+void set_swap_sync(bool on);
 // Draws into the 640 x 480 frame: called where a frame or loading bar begins.
 void select_frame();
 

@@ -63,6 +63,7 @@ bool in_stretch(int position) {
 // start, to the writer. The ring is a whole number of frames long; the device
 // plays it over and over.
 void write_played_audio(long long from, long long to) {
+  if (!capture.writer) return;
   const int16_t* ring = player_block_pcm(0);
   const long long ring_frames = player_ring_length();
   if (!ring || ring_frames <= 0) return;
@@ -127,15 +128,21 @@ void capture_present() {
   capture.written = in_stretch(position) && !capture.failed;
   if (capture.options.on_frame) capture.options.on_frame(capture.frame, position, capture.written);
   if (!capture.written) return;
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  frame_select_read();  // the 640 x 480 frame, never a scaled window
-  glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGBA, GL_UNSIGNED_BYTE, capture.pixels.data());
-  // The window shows colour only; the back buffer's alpha is whatever the
-  // handlers left in it, so the frames are written opaque.
-  for (size_t i = 3; i < capture.pixels.size(); i += 4) capture.pixels[i] = 255;
-  if (!capture_writer_frame(capture.writer, capture.pixels.data())) {
-    capture.failed = true;
-    return;
+  // A frame in memory that the caller does not want is counted, not read.
+  const bool to_memory = !capture.writer;
+  if (!to_memory || !capture.options.wants || capture.options.wants(capture.frame, position)) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    frame_select_read();  // the 640 x 480 frame, never a scaled window
+    glReadPixels(0, 0, kCaptureWidth, kCaptureHeight, GL_RGBA, GL_UNSIGNED_BYTE, capture.pixels.data());
+    // The window shows colour only; the back buffer's alpha is whatever the
+    // handlers left in it, so the frames are written opaque.
+    for (size_t i = 3; i < capture.pixels.size(); i += 4) capture.pixels[i] = 255;
+    if (to_memory) {
+      if (capture.options.on_pixels) capture.options.on_pixels(capture.frame, position, capture.pixels.data());
+    } else if (!capture_writer_frame(capture.writer, capture.pixels.data())) {
+      capture.failed = true;
+      return;
+    }
   }
   if (capture.first_position < 0) capture.first_position = position;
   capture.last_position = position;
@@ -242,8 +249,9 @@ int run_capture(const CaptureOptions& options) {
   capture.options = options;
   if (!capture_within_bound(options)) return 1;
   char error[512];
-  capture.writer = capture_writer_open(options.out, options.fps, error, sizeof error, options.stretch);
-  if (!capture.writer) {
+  capture.writer =
+      options.out ? capture_writer_open(options.out, options.fps, error, sizeof error, options.stretch) : nullptr;
+  if (options.out && !capture.writer) {
     std::fprintf(stderr, "invite: capture: %s\n", error);
     return 1;
   }
@@ -273,7 +281,7 @@ int run_capture(const CaptureOptions& options) {
   if (run_status != 0 || (capture.written_count == 0 && !capture.failed)) {
     // Nothing worth keeping: no soundtrack of no frames is left behind. A
     // run that could not start has already said why.
-    capture_writer_discard(capture.writer);
+    if (capture.writer) capture_writer_discard(capture.writer);
     capture.writer = nullptr;
     if (run_status != 0) return 1;
     if (end == RunEnd::quit)
@@ -285,21 +293,22 @@ int run_capture(const CaptureOptions& options) {
       std::fprintf(stderr, "invite: capture: no frame of the show lies in the stretch asked for\n");
     return 1;
   }
-  bool closed = capture_writer_close(capture.writer, error, sizeof error);
+  bool closed = !capture.writer || capture_writer_close(capture.writer, error, sizeof error);
   capture.writer = nullptr;
   if (!closed) {
     std::fprintf(stderr, "invite: capture: %s\n", error);  // the cause and what is kept
     return 1;
   }
   const int first = capture.first_position, last = capture.last_position;
+  const char* where = options.out ? options.out : "memory";
   if (end == RunEnd::quit) {
     std::fprintf(stderr, "invite: capture: stopped by a quit request; the %d frames written (%s to %s) are in %s\n",
-                 capture.written_count, song_position_text(first).text, song_position_text(last).text, options.out);
+                 capture.written_count, song_position_text(first).text, song_position_text(last).text, where);
     return 1;
   }
   if (capture.bound_reached) {
     std::fprintf(stderr, "invite: capture: stopped at the capture's bound of %lld frames; the frames written (%s to %s) are in %s\n",
-                 kCaptureFrameBound, song_position_text(first).text, song_position_text(last).text, options.out);
+                 kCaptureFrameBound, song_position_text(first).text, song_position_text(last).text, where);
     return 1;
   }
   char early[96] = "";
@@ -314,6 +323,6 @@ int run_capture(const CaptureOptions& options) {
   std::fprintf(stderr, "capture: %d frames (%s to %s), %.2f s of sound, in %.1f s (%.1f frames/s) -> %s%s\n",
                capture.written_count, song_position_text(first).text, song_position_text(last).text,
                static_cast<double>(capture.audio_frames) / kCaptureAudioRate, wall,
-               wall > 0 ? capture.frame / wall : 0.0, options.out, early);
+               wall > 0 ? capture.frame / wall : 0.0, where, early);
   return 0;
 }

@@ -27,7 +27,7 @@ constexpr uint64_t kCaptureByteBound = uint64_t{128} << 30;
 constexpr long long kCaptureFrameBound = static_cast<long long>(kCaptureByteBound / kCaptureFrameBytes);
 
 struct CaptureOptions {
-  const char* out = nullptr;  // directory, or a .mp4 / .mkv file
+  const char* out = nullptr;  // directory, or a .mp4 / .mkv file; null: see on_pixels
   int fps = 60;
   int from_position = 0;      // first SongPosition written
   int to_position = -1;       // first SongPosition not written; -1: the show's end
@@ -38,6 +38,13 @@ struct CaptureOptions {
   // Called for every frame drawn, written or not, with its number and the
   // SongPosition it was drawn at (tests); may be null.
   void (*on_frame)(long long frame, int position, bool written) = nullptr;
+  // Without `out` nothing goes to files: each frame of the stretch that
+  // `wants` accepts by its number and SongPosition (null: every one) is read back and handed to on_pixels,
+  // 640 x 480 RGBA rows bottom first, opaque, valid during the call. The
+  // frames are drawn exactly as in a capture to files (the web page's
+  // offline mode, tests).
+  bool (*wants)(long long frame, int position) = nullptr;
+  void (*on_pixels)(long long frame, int position, const unsigned char* rgba) = nullptr;
 };
 
 // Runs the capture (bringing up the window system for a hidden window,

@@ -14,6 +14,7 @@
 #include "screen/multitexture.h"
 #include "screen/pattern_textures.h"
 #include "show/startup_timings.h"
+#include "show/startup_work.h"
 #include "text/font.h"
 #include "textures/texture_program.h"
 
@@ -92,6 +93,7 @@ int init_step(const InitTable* table) {
     startup_timings_mark("font");
   }
   if (progress.routines_done >= table->count) return -1;
+  startup_work_finish();  // its results are the routines' to take
   const InitRoutine routine = table->routines[progress.routines_done];
   if (!routine()) return -1;
   startup_timings_mark(routine_name(routine));

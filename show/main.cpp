@@ -17,6 +17,7 @@
 #include "show/run.h"
 #include "show/show_end.h"
 #include "show/startup_timings.h"
+#include "show/startup_work.h"
 
 namespace {
 
@@ -103,11 +104,14 @@ int main(int argc, char** argv) {
       // table keeps its full length); the file stops where the show stops.
       return music_export_module(options.output, song_position_order(kShowEndPosition));
     case RunMode::capture:
-      return run_capture_mode(options);
     case RunMode::show:
     case RunMode::help:
     case RunMode::version:
       break;
   }
-  return run_live(options);
+  // The texture program computes while the window and the context come up.
+  startup_work_begin();
+  const int status = options.mode == RunMode::capture ? run_capture_mode(options) : run_live(options);
+  startup_work_finish();  // a run that ended before its init routines
+  return status;
 }

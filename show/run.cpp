@@ -142,7 +142,9 @@ RunEnd run_stages(const RunSettings& settings, Made* made, Failure* failure) {
   set_fullscreen(fullscreen);
   startup_timings_mark("window and context");
 
-  // Start-up: one init routine per frame, the loading bar after each.
+  // Start-up: one init routine per frame, the loading bar after each, its
+  // swaps without waiting for the display.
+  set_swap_sync(false);
   for (int k = 0; init_table->count > 0;) {
     if (quit_requested()) return RunEnd::quit;
     select_frame();
@@ -162,6 +164,7 @@ RunEnd run_stages(const RunSettings& settings, Made* made, Failure* failure) {
     if (done == init_table->count) break;
     k = done;
   }
+  set_swap_sync(true);
   if (quit_requested()) return RunEnd::quit;
   show_window_icon(settings);
 

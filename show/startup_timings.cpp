@@ -21,12 +21,16 @@ struct Timings {
 
 Timings timings;
 
+// Taken as the program starts, before main: the record counts from there.
+const std::chrono::steady_clock::time_point program_entry = std::chrono::steady_clock::now();
+
 }  // namespace
 
 void startup_timings_enable() {
   timings.enabled = true;
-  timings.start = timings.last = std::chrono::steady_clock::now();
+  timings.start = timings.last = program_entry;
   timings.count = 0;
+  startup_timings_mark("options");
 }
 
 bool startup_timings_enabled() { return timings.enabled; }

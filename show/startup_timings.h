@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdio>
 
-// Turns the record on and takes the entry time.
+// Turns the record on; its first stage, "options", runs from the program's
+// start (before main) to this call.
 void startup_timings_enable();
 bool startup_timings_enabled();
 // Ends a stage named `what` now. Stages of the same name add up (the loading

@@ -9,6 +9,7 @@
 #include "data/texture_program.h"
 #include "platform/png_write.h"
 #include "runtime/arena.h"
+#include "runtime/random.h"
 #include "textures/texture_filters.h"
 #include "textures/texture_generators.h"
 #include "textures/texture_gl.h"
@@ -65,6 +66,23 @@ bool slots_valid(const TextureInstruction& ins, uint8_t fields) {
   return true;
 }
 
+// What texture_program_prepare computed for texture_program_init.
+struct Prepared {
+  bool recording;  // upload() keeps the bytes here instead of making a texture
+  bool ready;
+  int count;
+  uint32_t rand_after;  // the random sequence's state at the program's end
+  unsigned char uploads[kTextureCount][kTextureBytes];
+};
+Prepared prepared;
+
+// Upload index upload_count from `rgba`: a GL name and the copy.
+void take_upload(const unsigned char* rgba) {
+  tables.ids[tables.upload_count] = tables.uploader(rgba);
+  if (unsigned char* copy = tables.copies[tables.upload_count]) std::memcpy(copy, rgba, kTextureBytes);
+  ++tables.upload_count;
+}
+
 }  // namespace
 
 int run_texture_program(const unsigned char* bytes, int byte_count) {
@@ -99,17 +117,34 @@ int texture_copies_init() {
 int texture_program_init() {
   if (!texture_copies_init()) return 0;
   glEnable(GL_TEXTURE_2D);
-  run_builtin_texture_program();
+  if (prepared.ready) {
+    for (int i = 0; i < prepared.count && tables.upload_count < kTextureCount; ++i) take_upload(prepared.uploads[i]);
+    rand_seed(prepared.rand_after);
+    prepared.ready = false;
+  } else {
+    run_builtin_texture_program();
+  }
   glDisable(GL_TEXTURE_2D);
   return 1;
 }
 
+void texture_program_prepare() {
+  prepared.count = 0;
+  prepared.recording = true;
+  run_builtin_texture_program();
+  prepared.recording = false;
+  prepared.rand_after = rand_state();
+  prepared.ready = true;
+}
+
 void upload(const TextureInstruction* ins) {
-  if (tables.upload_count >= kTextureCount) return;  // the name table is full
   const TextureSlot* slot = texture_slot(ins->d);
-  tables.ids[tables.upload_count] = tables.uploader(slot->rgba);
-  if (unsigned char* copy = tables.copies[tables.upload_count]) std::memcpy(copy, slot->rgba, kTextureBytes);
-  ++tables.upload_count;
+  if (prepared.recording) {
+    if (prepared.count < kTextureCount) std::memcpy(prepared.uploads[prepared.count++], slot->rgba, kTextureBytes);
+    return;
+  }
+  if (tables.upload_count >= kTextureCount) return;  // the name table is full
+  take_upload(slot->rgba);
 }
 
 unsigned texture_id(int index) { return index >= 0 && index < kTextureCount ? tables.ids[index] : 0; }

@@ -35,8 +35,17 @@ int texture_copies_init();
 
 // InitRoutine: takes the copy buffers, then runs the built-in program with
 // GL_TEXTURE_2D enabled (a GL context must be current). 1 on success, 0 when
-// the arena cannot supply the buffers.
+// the arena cannot supply the buffers. After texture_program_prepare it only
+// uploads what that computed, in the same order, and leaves the random
+// sequence where the program would have left it.
 int texture_program_init();
+
+// The built-in program's computing without GL, ahead of texture_program_init
+// and on any one thread (a start-up worker): the uploads' bytes are kept in
+// buffers of their own until texture_program_init takes them. Touches no
+// state that texture_program_init's thread uses in the meantime, except the
+// texture slots; the caller orders the two (a join).
+void texture_program_prepare();
 
 // [13] upload: slot D becomes the next texture (when fewer than eight were
 // made): a GL name from the uploader, and its bytes, A included, copied into
@@ -67,5 +76,6 @@ int texture_program_export(const char* dir);
 void texture_set_uploader(TextureUploader uploader);
 
 // Forgets all results: slots cleared, upload count and names 0, copy
-// buffers dropped (the arena keeps them). The show itself never needs this.
+// buffers dropped (the arena keeps them); work from texture_program_prepare
+// not yet taken stays. The show itself never needs this.
 void texture_program_reset();

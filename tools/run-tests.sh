@@ -18,7 +18,15 @@ run_suite() {
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
 
-run_suite build-tests
+# The web build (build-tests-web/site), whose page the browser tests of the
+# first suite open in Chromium: emscripten, node and Chromium come from the
+# test package list, puppeteer-core (pinned in tests/web/package-lock.json)
+# from the npm registry. Debian's own nodejs comes without npm.
+command -v npm >/dev/null 2>&1 || apt-get install -y --no-install-recommends npm
+npm ci --prefix tests/web --no-audit --no-fund
+INVITE_WEB_OUT=build-tests-web tools/build-web.sh -DINVITE_WERROR=ON
+
+run_suite build-tests -DINVITE_WEB_SITE="$PWD/build-tests-web/site"
 
 # The fixed-function layer over OpenGL ES 3 (the browser's way of drawing),
 # built natively: the whole show's pictures against the build above.
@@ -35,10 +43,11 @@ LD_PRELOAD="$PWD/build-tests-asan/tests/libkeep_libraries_loaded.so" ASAN_OPTION
 rm -rf "$whole"
 
 # The threads that share the music (the output thread and the main thread,
-# the SDL audio callback) under ThreadSanitizer.
+# the SDL audio callback) and the start-up worker under ThreadSanitizer.
 cmake -S . -B build-tests-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINVITE_WERROR=ON -DINVITE_REQUIRE_TESTS=ON -DINVITE_TSAN=ON -DINVITE_BENCH=OFF
-cmake --build build-tests-tsan -j"$jobs" --target test_player_thread test_sdl_audio test_music
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tests-tsan --output-on-failure -R '^(test_player_thread|test_sdl_audio|test_music)\.'
+cmake --build build-tests-tsan -j"$jobs" --target test_player_thread test_sdl_audio test_music test_startup_work
+TSAN_OPTIONS=halt_on_error=1 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-tests-tsan --output-on-failure \
+  -R '^(test_player_thread|test_sdl_audio|test_music|test_startup_work)\.'
 
 # The Windows build: cross-built, its unit tests under wine, invite.exe
 # against the Linux build above (tools/windows-checks.sh; its last line

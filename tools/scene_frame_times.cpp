@@ -13,13 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "runtime/song_position.h"
 #include "show/capture.h"
-#include "show/show_end.h"
 #include "show/timeline_table.h"
 
 namespace {
@@ -76,22 +73,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   read_timeline();
-  char dir[] = "/tmp/scene-frame-times-XXXXXX";
-  if (!mkdtemp(dir)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
+  // Every frame of the show drawn, none read back: a capture to memory
+  // that wants no frame. (A stretch past the show's end would draw none:
+  // frames before a stretch are only stepped.)
   CaptureOptions options;
-  options.out = dir;
   options.fps = fps;
-  options.from_position = kShowEndPosition;  // past the show's end: nothing is written
   options.on_frame = on_frame;
+  options.wants = [](long long, int) { return false; };
   const Clock::time_point t0 = Clock::now();
-  run_capture(options);  // reports that no frame was written; that is the intent
+  run_capture(options);
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-  const std::string wav = std::string(dir) + "/soundtrack.wav";
-  std::remove(wav.c_str());
-  rmdir(dir);
 
   std::printf("| Scene | start | frames | median ms | p95 ms | max ms |\n|---|---|---|---|---|---|\n");
   long long frames = 0;

@@ -144,6 +144,53 @@ int run_invite(const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Without an output the frames the caller picks come to it in memory: the
+// very pictures that the program's capture to files writes. (Compared with
+// the program's run: a second run in one process does not start from the
+// same state.)
+struct Handed {
+  long long frame;
+  int position;
+  std::vector<unsigned char> rgba;  // rows bottom first
+};
+std::vector<Handed> handed;
+bool wants_third_and_seventh(long long frame, int) { return frame == 3 || frame == 7; }
+void keep_pixels(long long frame, int position, const unsigned char* rgba) {
+  handed.push_back({frame, position, std::vector<unsigned char>(rgba, rgba + 640 * 480 * 4)});
+}
+
+TEST(Capture, FramesHandedToTheCallerAreTheFramesWrittenToFiles) {
+  handed.clear();
+  seen.clear();
+  CaptureOptions memory;
+  memory.fps = 30;
+  memory.to_position = song_position_make(0, 8);
+  memory.on_frame = record_frame;
+  memory.wants = wants_third_and_seventh;
+  memory.on_pixels = keep_pixels;
+  ASSERT_EQ(run_capture(memory), 0);
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_EQ(handed[0].frame, 3);
+  EXPECT_EQ(handed[1].frame, 7);
+
+  std::string dir = temp_dir("memory");
+  ASSERT_EQ(run_invite("--capture '" + dir + "' --fps 30 --to 0:8"), 0);
+  for (const Handed& h : handed) {
+    SCOPED_TRACE(h.frame);
+    EXPECT_EQ(h.position, seen[static_cast<size_t>(h.frame)].position);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, frame_name(dir, static_cast<int>(h.frame)).c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> file(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, file.data(), 0, nullptr));
+    int differing = 0;
+    for (int row = 0; row < 480; ++row)
+      for (int i = 0; i < 640 * 4; ++i) differing += file[row * 640 * 4 + i] != h.rgba[(479 - row) * 640 * 4 + i];
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 // Two runs of the program over one stretch, each from the show's start as a
 // viewer sees it, write the same bytes.
 struct Repeat {

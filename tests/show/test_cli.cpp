@@ -159,7 +159,8 @@ TEST(CommandLine, InTheBackgroundTheFinalPromptNeitherWaitsNorStops) {
 }
 
 // --timings on a capture of its first row: one line with every stage of the
-// start-up, each init routine by name, and the sum up to the first frame.
+// start-up from the program's entry, each init routine by name, the wait for
+// the start-up worker, and the sum up to the first frame.
 TEST(CommandLine, TimingsNameEveryStartUpStage) {
   const std::string out = temp_path("timings") + ".mkv";
   Outcome o = run("SDL_AUDIODRIVER=dummy", "--capture '" + out + "' --to 0:1 --timings");
@@ -168,7 +169,7 @@ TEST(CommandLine, TimingsNameEveryStartUpStage) {
   const size_t line = o.output.find("invite: start-up: ");
   ASSERT_NE(line, std::string::npos) << o.output;
   const std::string text = o.output.substr(line, o.output.find('\n', line) - line);
-  for (const char* stage : {"set-up ", "window and context ", "font ", "music ", "textures ", "patterns ",
+  for (const char* stage : {"options ", "set-up ", "window and context ", "waiting for the worker ", "font ", "music ", "textures ", "patterns ",
                             "sponge room ", "town ", "aeroplane ", "surface ", "figure grid ", "loading bar ",
                             "loading bar swaps ", "music start ", "first frame ", "to the first frame "})
     EXPECT_NE(text.find(stage), std::string::npos) << stage << " in " << text;

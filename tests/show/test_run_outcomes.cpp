@@ -43,6 +43,15 @@ std::string invite_terminated(const std::string& arguments) {
   return "timeout --preserve-status -k 20 3 '" + std::string(INVITE_BINARY) + "' " + arguments;
 }
 
+// The same, sent SIGTERM once the capture in `dir` has written its first
+// frame (however long a loaded machine takes to get there), SIGKILL 20 s
+// after two minutes at the latest; its own exit status.
+std::string invite_terminated_after_first_frame(const std::string& arguments, const std::string& dir) {
+  return "(timeout --preserve-status -k 20 120 '" + std::string(INVITE_BINARY) + "' " + arguments +
+         " & p=$!; i=0; while [ ! -e '" + dir + "/frame_000001.png' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); "
+         "done; kill -TERM $p; wait $p)";
+}
+
 std::string scratch(const char* name) {
   std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/invite-outcome-" + name +
                      "-" + std::to_string(getpid());
@@ -193,9 +202,11 @@ TEST(RunOutcomes, AnyTempoStartsAndHearsQuitRequests) {
   };
   const Case cases[] = {
       {"capture", invite(module + " --capture '" + dir + "' --to 0:8", 60), 0, "capture: "},
-      // SIGTERM after 3 s; SIGKILL 20 s later if it is not heard.
+      // SIGTERM after 3 s (the capture's once it has frames to keep); SIGKILL
+      // 20 s later if it is not heard.
       {"live, SIGTERM", "SDL_VIDEODRIVER=offscreen " + invite_terminated(module + " --windowed --no-sound"), 0, ""},
-      {"capture, SIGTERM", invite_terminated("--capture '" + long_dir + "'"), 1, "stopped by a quit request; the "},
+      {"capture, SIGTERM", invite_terminated_after_first_frame("--capture '" + long_dir + "'", long_dir), 1,
+       "stopped by a quit request; the "},
   };
   for (const Case& c : cases) {
     Outcome o = shell(c.command);
