@@ -53,6 +53,8 @@ struct PlayerState {
 
 PlayerState player;
 
+static_assert(kRingBlocks == kAudioRingBlocks, "the devices expect the ring in these blocks");
+
 uint64_t pack_record(const Song* s) {
   return uint64_t{static_cast<uint8_t>(s->order)} | uint64_t{static_cast<uint8_t>(s->row)} << 8 |
          uint64_t{static_cast<uint16_t>(s->loops)} << 16 | uint64_t{static_cast<uint32_t>(s->time)} << 32;

@@ -11,6 +11,10 @@
 #pragma once
 #include <cstdint>
 
+// The owner writes the ring in this many equal blocks, in order, and calls
+// ring_written after each block it rewrites.
+constexpr int kAudioRingBlocks = 100;
+
 struct AudioDevice {
   const char* name;
   // Opens the output for 16-bit stereo at `rate` frames per second, paused.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+struct ChildPipes;  // what a system keeps of the pipes besides (Windows: overlapped writes)
+
 struct ChildProcess {
   int pid = -1;
   int input = -1;            // write end of the child's standard input
@@ -11,12 +13,15 @@ struct ChildProcess {
   FILE* errors = nullptr;    // what it writes to its standard error
   std::string second_pending;  // queued for the second input, not yet taken
   bool second_ending = false;  // closed as soon as what is queued is taken
+  ChildPipes* pipes = nullptr;
   int exit_status = -1;        // once child_running has seen it end
 };
 
 // The name under which a child started with `second_input` reads its second
-// input, for its command line: "pipe:3" (ffmpeg's name for a file
-// descriptor), the descriptor the child finds it on.
+// input, for its command line. POSIX: "pipe:3" (ffmpeg's name for a file
+// descriptor), the descriptor the child finds it on. Windows: a stand-in
+// that child_start replaces with the name of the child's own named pipe
+// (\\.\pipe\invite-<pid>-<n>), which the child opens like a file.
 extern const char* const kChildSecondInput;
 
 // Starts the program argv[0], found on PATH, with arguments argv (null-

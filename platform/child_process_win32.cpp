@@ -4,18 +4,172 @@
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
-// ChildProcess keeps the process handle in `pid` and a C library descriptor
-// of the pipe in `input`. Windows handles carry 32 significant bits, so that
-// an int holds one unchanged.
+// ChildProcess keeps the process handle in `pid` and the handles of this
+// process's ends of the pipes in `input` and `second_input` (Windows handles
+// carry 32 significant bits, so that an int holds one unchanged).
+//
+// Both pipes are named pipes written with overlapped writes: a write goes on
+// while this process waits for the child to take either input, so that the
+// second input is fed while the first waits (the POSIX side polls two
+// non-blocking pipes for the same). The child finds the first as its
+// standard input; it opens the second by its name, which is unique to the
+// child and answers only one opener, and no other child inherits either.
 
 namespace {
 
-HANDLE process_of(const ChildProcess* child) {
-  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(child->pid));
+// One pipe to the child: this process's end, the connection of the child's
+// end and the write in flight (its bytes stay here until it completes).
+struct OutboundPipe {
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  OVERLAPPED connect = {};
+  OVERLAPPED write = {};
+  bool listening = false;  // waiting for the child's end to open
+  bool connected = false;
+  bool writing = false;
+  std::string in_flight;
+};
+
+}  // namespace
+
+struct ChildPipes {
+  OutboundPipe input;
+  OutboundPipe second;
+};
+
+const char* const kChildSecondInput = "\\\\.\\pipe\\invite-second-input";
+
+namespace {
+
+// As on POSIX: a video encoder reads a 1.2 MB frame at a time.
+constexpr DWORD kPipeBytes = 1 << 20;
+
+std::atomic<unsigned> pipes_made{0};
+
+HANDLE as_handle(int value) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(value)); }
+int as_int(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
+
+HANDLE process_of(const ChildProcess* child) { return as_handle(child->pid); }
+
+void close_pipe(OutboundPipe* p) {
+  if (p->writing) {
+    // The write is given up; its bytes must stay until the system lets go.
+    DWORD ignored;
+    CancelIoEx(p->pipe, &p->write);
+    GetOverlappedResult(p->pipe, &p->write, &ignored, TRUE);
+    p->writing = false;
+  }
+  if (p->listening && !p->connected) {
+    DWORD ignored;
+    CancelIoEx(p->pipe, &p->connect);
+    GetOverlappedResult(p->pipe, &p->connect, &ignored, TRUE);
+  }
+  if (p->pipe != INVALID_HANDLE_VALUE) CloseHandle(p->pipe);
+  for (HANDLE* event : {&p->connect.hEvent, &p->write.hEvent})
+    if (*event) CloseHandle(*event), *event = nullptr;
+  p->pipe = INVALID_HANDLE_VALUE;
+  p->in_flight.clear();
+}
+
+// Makes the named pipe and starts waiting for the child's end to open it.
+// Not inherited: only the end the child opens reaches it.
+bool make_pipe(const std::string& name, OutboundPipe* p) {
+  p->pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                             PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, kPipeBytes, 0, 0, nullptr);
+  if (p->pipe == INVALID_HANDLE_VALUE) return false;
+  p->connect.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  p->write.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!p->connect.hEvent || !p->write.hEvent) return false;
+  if (ConnectNamedPipe(p->pipe, &p->connect)) {
+    p->connected = true;
+    return true;
+  }
+  const DWORD why = GetLastError();
+  p->connected = why == ERROR_PIPE_CONNECTED;
+  p->listening = why == ERROR_IO_PENDING;
+  return p->connected || p->listening;
+}
+
+// Moves the pipe on without waiting: notes the child's end opening and a
+// write completing, and starts writing `more` (taking its bytes) when
+// nothing is in flight. False once the child has stopped reading.
+bool step(OutboundPipe* p, std::string* more) {
+  DWORD n = 0;
+  if (!p->connected) {
+    if (!GetOverlappedResult(p->pipe, &p->connect, &n, FALSE)) return GetLastError() == ERROR_IO_INCOMPLETE;
+    p->connected = true;
+  }
+  if (p->writing) {
+    if (!GetOverlappedResult(p->pipe, &p->write, &n, FALSE)) return GetLastError() == ERROR_IO_INCOMPLETE;
+    p->writing = false;
+    p->in_flight.clear();
+  }
+  if (more->empty()) return true;
+  p->in_flight.swap(*more);  // empty, the write before it over
+  if (!WriteFile(p->pipe, p->in_flight.data(), static_cast<DWORD>(p->in_flight.size()), nullptr, &p->write) &&
+      GetLastError() != ERROR_IO_PENDING)
+    return false;
+  p->writing = true;
+  return true;
+}
+
+// What the pipe waits for, if anything: its child's end to open, or the
+// write in flight to complete.
+HANDLE waiting_on(const OutboundPipe* p) {
+  if (p->pipe == INVALID_HANDLE_VALUE) return nullptr;
+  if (!p->connected) return p->connect.hEvent;
+  return p->writing ? p->write.hEvent : nullptr;
+}
+
+// Hands over what the child takes of the second input now; false when it
+// stopped reading it. Closes it once ended and all taken.
+bool drain_second(ChildProcess* child) {
+  OutboundPipe* p = &child->pipes->second;
+  if (!step(p, &child->second_pending)) return false;
+  // A child that has ended without opening it will not read it.
+  if (!p->connected && WaitForSingleObject(process_of(child), 0) == WAIT_OBJECT_0) return false;
+  // Not writing once connected: nothing is left to write.
+  if (p->connected && !p->writing && child->second_ending) {
+    close_pipe(p);
+    child->second_input = -1;
+  }
+  return true;
+}
+
+bool has_complained(const ChildProcess* child) {
+  return child->errors && _filelengthi64(_fileno(child->errors)) > 0;
+}
+
+// Waits until `first` (the event of a write on the first pipe, or null) is
+// set, feeding the second input meanwhile; false once the child has stopped
+// reading, or has ended, before that.
+bool wait_feeding(ChildProcess* child, HANDLE first) {
+  for (;;) {
+    if (child->second_input != -1 && !drain_second(child)) return false;
+    HANDLE events[3];
+    DWORD count = 0;
+    if (first) events[count++] = first;
+    HANDLE second = child->second_input != -1 ? waiting_on(&child->pipes->second) : nullptr;
+    if (second) events[count++] = second;
+    if (!first && !second) return true;  // the second input is all taken
+    events[count++] = process_of(child);
+    const DWORD woken = WaitForMultipleObjects(count, events, FALSE, 500);
+    if (first && woken == WAIT_OBJECT_0) return true;
+    if (woken == WAIT_OBJECT_0 + count - 1) {
+      // Ended: what it took before it ended still counts.
+      if (first) return WaitForSingleObject(first, 0) == WAIT_OBJECT_0;
+      return drain_second(child) && child->second_input == -1;
+    }
+    // A child that has complained and takes nothing more is giving up (as
+    // on POSIX: it may wait for its other input to end before it exits).
+    if (woken == WAIT_TIMEOUT && has_complained(child)) return false;
+    if (woken == WAIT_FAILED) return false;
+  }
 }
 
 // One argument as the child's C library splits its command line: quoted
@@ -65,25 +219,28 @@ void describe(DWORD code, char* text, size_t size) {
 
 }  // namespace
 
-// The Windows build has no second pipe yet: a child that needs one (ffmpeg
-// taking the sound beside the pictures) is refused with a reason.
-const char* const kChildSecondInput = "";
-
 bool child_start(ChildProcess* child, const char* const* argv, char* error, size_t error_size, bool second_input) {
-  if (second_input) {
-    std::snprintf(error, error_size, "this Windows build cannot yet give %s a second input for the sound", argv[0]);
-    return false;
-  }
+  const unsigned n = pipes_made.fetch_add(1);
+  const std::string base = "\\\\.\\pipe\\invite-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n);
+  auto* pipes = new ChildPipes;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE read_end = nullptr;
-  HANDLE write_end = nullptr;
-  if (!CreatePipe(&read_end, &write_end, &inherit, 1 << 20)) {
+  HANDLE read_end = INVALID_HANDLE_VALUE;
+  bool made = make_pipe(base + "-input", &pipes->input);
+  if (made) {
+    read_end = CreateFileA((base + "-input").c_str(), GENERIC_READ, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+    made = read_end != INVALID_HANDLE_VALUE;
+  }
+  if (made && second_input) made = make_pipe(base, &pipes->second);
+  if (!made) {
     char why[160];
     describe(GetLastError(), why, sizeof why);
     std::snprintf(error, error_size, "cannot make a pipe: %s", why);
+    if (read_end != INVALID_HANDLE_VALUE) CloseHandle(read_end);
+    close_pipe(&pipes->input);
+    close_pipe(&pipes->second);
+    delete pipes;
     return false;
   }
-  SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);  // the child gets only its end
   HANDLE errors = make_error_file();
 
   STARTUPINFOA start = {};
@@ -93,7 +250,8 @@ bool child_start(ChildProcess* child, const char* const* argv, char* error, size
   start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   start.hStdError = errors != INVALID_HANDLE_VALUE ? errors : GetStdHandle(STD_ERROR_HANDLE);
   std::string line;
-  for (const char* const* a = argv; *a; ++a) append_argument(&line, *a);
+  for (const char* const* a = argv; *a; ++a)
+    append_argument(&line, second_input && std::strcmp(*a, kChildSecondInput) == 0 ? base.c_str() : *a);
   // No application name: Windows looks for argv[0] (adding .exe) beside
   // invite.exe first, then in the current and the system folders and on
   // the PATH. No console for the child: a Ctrl-C in the show's console
@@ -105,7 +263,9 @@ bool child_start(ChildProcess* child, const char* const* argv, char* error, size
   const DWORD failure = started ? 0 : GetLastError();
   CloseHandle(read_end);
   if (!started) {
-    CloseHandle(write_end);
+    close_pipe(&pipes->input);
+    close_pipe(&pipes->second);
+    delete pipes;
     if (errors != INVALID_HANDLE_VALUE) CloseHandle(errors);
     if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND) {
       std::snprintf(error, error_size,
@@ -120,8 +280,12 @@ bool child_start(ChildProcess* child, const char* const* argv, char* error, size
     return false;
   }
   CloseHandle(info.hThread);
-  child->pid = static_cast<int>(reinterpret_cast<intptr_t>(info.hProcess));
-  child->input = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_WRONLY | _O_BINARY);
+  // The child has its copy of the error file; children started later get none.
+  if (errors != INVALID_HANDLE_VALUE) SetHandleInformation(errors, HANDLE_FLAG_INHERIT, 0);
+  child->pid = as_int(info.hProcess);
+  child->pipes = pipes;
+  child->input = as_int(pipes->input.pipe);
+  child->second_input = second_input ? as_int(pipes->second.pipe) : -1;
   if (errors != INVALID_HANDLE_VALUE) {
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(errors), _O_RDONLY | _O_BINARY);
     child->errors = fd >= 0 ? _fdopen(fd, "rb") : nullptr;
@@ -130,21 +294,44 @@ bool child_start(ChildProcess* child, const char* const* argv, char* error, size
 }
 
 bool child_write(ChildProcess* child, const void* data, size_t bytes) {
-  if (child->input < 0) return false;
-  HANDLE pipe = reinterpret_cast<HANDLE>(_get_osfhandle(child->input));
-  auto* p = static_cast<const char*>(data);
+  if (child->input == -1) return false;
+  OutboundPipe* p = &child->pipes->input;
+  auto* at = static_cast<const char*>(data);
   while (bytes > 0) {
     const DWORD chunk = bytes > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes);
     DWORD written = 0;
-    if (!WriteFile(pipe, p, chunk, &written, nullptr)) return false;  // the child has stopped reading
-    p += written;
+    if (!WriteFile(p->pipe, at, chunk, nullptr, &p->write) && GetLastError() != ERROR_IO_PENDING) return false;
+    p->writing = true;
+    // The caller's bytes are written in place: the write is over, done or
+    // given up, before this returns.
+    const bool done = wait_feeding(child, p->write.hEvent) && GetOverlappedResult(p->pipe, &p->write, &written, FALSE);
+    if (!done) {
+      CancelIoEx(p->pipe, &p->write);
+      GetOverlappedResult(p->pipe, &p->write, &written, TRUE);
+      p->writing = false;
+      return false;
+    }
+    p->writing = false;
+    at += written;
     bytes -= written;
   }
   return true;
 }
 
+bool child_queue_second(ChildProcess* child, const void* data, size_t bytes) {
+  if (child->second_input == -1) return false;
+  child->second_pending.append(static_cast<const char*>(data), bytes);
+  return drain_second(child);
+}
+
+void child_end_second(ChildProcess* child) {
+  if (child->second_input == -1) return;
+  child->second_ending = true;
+  drain_second(child);
+}
+
 void child_close_input(ChildProcess* child) {
-  if (child->input >= 0) _close(child->input);
+  if (child->pipes) close_pipe(&child->pipes->input);
   child->input = -1;
 }
 
@@ -153,8 +340,22 @@ void child_kill(ChildProcess* child) {
 }
 
 int child_finish(ChildProcess* child) {
-  if (child->input >= 0) _close(child->input);
-  child->input = -1;
+  ChildPipes* pipes = child->pipes;
+  if (pipes) {
+    close_pipe(&pipes->input);
+    child->input = -1;
+    if (child->second_input != -1) {
+      // The rest of the second input, now that the first has ended.
+      child->second_ending = true;
+      wait_feeding(child, nullptr);
+    }
+    close_pipe(&pipes->second);
+    delete pipes;
+    child->pipes = nullptr;
+  }
+  child->second_input = -1;
+  child->second_pending.clear();
+  child->second_ending = false;
   if (child->pid == -1) return child->exit_status;
   HANDLE process = process_of(child);
   DWORD status = 0;
@@ -166,10 +367,6 @@ int child_finish(ChildProcess* child) {
   // (0xC0000005 and the like): like a signal on POSIX.
   return status > 255 ? -1 : static_cast<int>(status);
 }
-
-bool child_queue_second(ChildProcess*, const void*, size_t) { return false; }
-
-void child_end_second(ChildProcess*) {}
 
 bool child_running(ChildProcess* child) {
   if (child->pid == -1) return false;

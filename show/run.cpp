@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "data/show_texts.h"
 #include "music/music.h"
@@ -25,20 +26,10 @@ RunEnd last_end = RunEnd::startup_failed;
 int last_position = -1;
 
 // The music counts as playing as soon as player_start has rendered its ring,
-// so this wait is short; it is bounded all the same and hears quit requests
-// (Escape, a closed window, SIGTERM), so that no module can hold the run.
+// so the wait for it is short; it is bounded all the same (in polls a
+// millisecond apart) and hears quit requests (Escape, a closed window,
+// SIGTERM), so that no module can hold the run.
 constexpr int kMusicStartWaitMs = 5000;
-
-// True once the music plays or a quit was requested; false after the bound.
-bool wait_for_music() {
-  for (int waited = 0; !music_is_playing(); ++waited) {
-    if (waited >= kMusicStartWaitMs) return false;
-    pump_messages();
-    if (quit_requested()) return true;
-    sleep_us(1000);
-  }
-  return true;
-}
 
 // Ends the run with `end`: the status run_show returns.
 int ended(RunEnd end) {
@@ -63,7 +54,11 @@ void run_frame(const FrameDriver& driver, const Timeline* timeline, int* cursor,
   for (int i = 0; i < scene.handler_count; ++i)
     handlers[i](song_position_order(position), song_position_row(position), target, dt);
   *previous_target = target;
+#ifndef __EMSCRIPTEN__
+  // A browser composites the canvas once its frame callback returns; a finish
+  // there would only stall the page.
   glFinish();
+#endif
   pump_messages();
   stamp_after_messages();
   driver.wait();
@@ -113,112 +108,178 @@ void show_window_icon(const RunSettings& settings) {
   set_window_icon(icon, kIconSize);
 }
 
-// Start-up, then the frames: how the run ended. Everything it makes is
-// noted in `made` and undone by run_show alone, whatever stage it ended at.
-RunEnd run_stages(const RunSettings& settings, Made* made, Failure* failure) {
-  if (!arena_init(kArenaSize)) {
-    std::snprintf(failure->line, sizeof failure->line, "invite: out of memory\n");
-    return RunEnd::startup_failed;
-  }
-  made->arena = true;
-  const InitTable* init_table =
-      settings.init_routines ? build_init_table_from(settings.init_routines) : build_init_table();
-  const Timeline* timeline = init_table ? parse_timeline() : nullptr;
-  if (!timeline) {
-    std::snprintf(failure->line, sizeof failure->line, "invite: out of memory\n");
-    return RunEnd::startup_failed;
-  }
+// Where the run stands between two steps.
+enum class Stage { set_up, init, music_start, music_wait, frames, ended };
+
+// The run in progress: what it has made, how far it got, and how it ended.
+struct RunState {
+  RunSettings settings;
+  Made made;
+  Failure failure;
+  Stage stage = Stage::ended;
+  RunEnd end = RunEnd::startup_failed;
+  const InitTable* init_table = nullptr;
+  const Timeline* timeline = nullptr;
+  const FrameDriver* driver = nullptr;
+  int routine = 0;        // the index of the next init routine
+  int music_polls = 0;    // waits for the music so far
+  int cursor = 0;         // the Timeline's entry being shown
+  double previous_target = 0.0;
+  bool printed_timings = false;
+};
+
+RunState state;
+
+// Ends the steps with `end`; everything made so far waits for run_finish.
+void stop_at(RunEnd end) {
+  state.end = end;
+  state.stage = Stage::ended;
+}
+
+void fail(const char* line, bool box = false) {
+  std::snprintf(state.failure.line, sizeof state.failure.line, "%s", line);
+  state.failure.box = box;
+  stop_at(RunEnd::startup_failed);
+}
+
+// The arena, the tables, the fullscreen answer and the window.
+void set_up_step() {
+  const RunSettings& settings = state.settings;
+  if (!arena_init(kArenaSize)) return fail("invite: out of memory\n");
+  state.made.arena = true;
+  state.init_table = settings.init_routines ? build_init_table_from(settings.init_routines) : build_init_table();
+  state.timeline = state.init_table ? parse_timeline() : nullptr;
+  if (!state.timeline) return fail("invite: out of memory\n");
   startup_timings_mark("set-up");
 
   const int fullscreen = settings.fullscreen_answer >= 0
                              ? settings.fullscreen_answer
                              : ask_yes_no("Do you want a fullscreen headache?", show_text::kCaption);
-  const FrameDriver& driver = settings.frame_driver ? *settings.frame_driver : live_frame_driver;
+  state.driver = settings.frame_driver ? settings.frame_driver : &live_frame_driver;
   // The window's own lines ("CreateWindow() failed." and the reason) are
   // written where they arise.
   if (!create_gl_window(show_text::kCaption, kWidth, kHeight, kColourBits, settings.hidden_window))
-    return RunEnd::startup_failed;
-  made->window = true;
+    return stop_at(RunEnd::startup_failed);
+  state.made.window = true;
   set_fullscreen(fullscreen);
   startup_timings_mark("window and context");
-
-  // Start-up: one init routine per frame, the loading bar after each, its
-  // swaps without waiting for the display.
+  // The loading bar's swaps do not wait for the display.
   set_swap_sync(false);
-  for (int k = 0; init_table->count > 0;) {
-    if (quit_requested()) return RunEnd::quit;
-    select_frame();
-    int done = init_step(init_table);
-    if (done < 0) {
-      // The fixed line users know from the show's documentation.
-      std::snprintf(failure->line, sizeof failure->line, "Init routine %d failed\n", k);
-      failure->box = true;
-      return RunEnd::startup_failed;
-    }
-    glFlush();
-    // Nobody sees a hidden window's loading bar: an offline run saves the
-    // swaps (on a software rasteriser each is a copy of the whole window).
-    if (!settings.hidden_window) swap_buffers();
-    pump_messages();
-    startup_timings_mark("loading bar swaps");
-    if (done == init_table->count) break;
-    k = done;
-  }
-  set_swap_sync(true);
-  if (quit_requested()) return RunEnd::quit;
-  show_window_icon(settings);
+  state.stage = state.init_table->count > 0 ? Stage::init : Stage::music_start;
+}
 
-  // The music is the clock: time 0 is the moment it is first seen playing.
-  // A start that fails (no memory for the playback buffers) ends the run
-  // instead of waiting forever.
-  if (!music_start() || !wait_for_music()) {
-    std::snprintf(failure->line, sizeof failure->line, "invite: the music does not start playing\n");
-    return RunEnd::startup_failed;
+// Start-up: one init routine, then the loading bar.
+void init_routine_step() {
+  if (quit_requested()) return stop_at(RunEnd::quit);
+  select_frame();
+  const int done = init_step(state.init_table);
+  if (done < 0) {
+    // The fixed line users know from the show's documentation.
+    char line[sizeof state.failure.line];
+    std::snprintf(line, sizeof line, "Init routine %d failed\n", state.routine);
+    return fail(line, true);
+  }
+  glFlush();
+  // Nobody sees a hidden window's loading bar: an offline run saves the
+  // swaps (on a software rasteriser each is a copy of the whole window).
+  if (!state.settings.hidden_window) swap_buffers();
+  pump_messages();
+  startup_timings_mark("loading bar swaps");
+  if (done == state.init_table->count) state.stage = Stage::music_start;
+  else state.routine = done;
+}
+
+// One look at the music; once it plays (or a quit was requested), the
+// clock starts and the frames follow.
+void music_wait_step() {
+  if (!music_is_playing()) {
+    if (state.music_polls >= kMusicStartWaitMs) return fail("invite: the music does not start playing\n");
+    pump_messages();
+    if (!quit_requested()) {
+      sleep_us(1000);
+      ++state.music_polls;
+      return;
+    }
   }
   startup_timings_mark("music start");
   clock_reset_base();
-  driver.start();
-  made->paced = true;
-  double previous_target = driver.target();
+  state.driver->start();
+  state.made.paced = true;
+  state.previous_target = state.driver->target();
+  state.cursor = 0;
+  if (quit_requested()) return stop_at(RunEnd::quit);
+  state.stage = Stage::frames;
+}
 
-  // The show ends at the Timeline's closing entry, or earlier when the
-  // module ends first: past its end the song starts over, and the Timeline
-  // would wait for a position that does not come.
-  int cursor = 0;
-  if (quit_requested()) return RunEnd::quit;
-  for (bool printed_timings = false;;) {
-    if (timeline->scenes[cursor].handler_count == 0) return RunEnd::show_end;
-    if (music_has_ended()) return RunEnd::module_end;
-    run_frame(driver, timeline, &cursor, &previous_target);
-    if (!printed_timings) {  // with --timings: the start-up's line
-      startup_timings_mark("first frame");
-      startup_timings_print(stderr);
-      printed_timings = true;
-    }
-    if (quit_requested()) return RunEnd::quit;
-    if (driver.done && driver.done()) return RunEnd::driver_done;
+// The music is the clock: time 0 is the moment it is first seen playing.
+// A start that fails (no memory for the playback buffers) ends the run
+// instead of waiting forever.
+void music_start_step() {
+  set_swap_sync(true);  // the show's frames wait for the display again
+  if (quit_requested()) return stop_at(RunEnd::quit);
+  show_window_icon(state.settings);
+  if (!music_start()) return fail("invite: the music does not start playing\n");
+  state.music_polls = 0;
+  state.stage = Stage::music_wait;
+  music_wait_step();  // the wait's first look at the music is part of this step
+}
+
+// One frame of the show. The show ends at the Timeline's closing entry, or
+// earlier when the module ends first: past its end the song starts over, and
+// the Timeline would wait for a position that does not come.
+void frame_step() {
+  if (state.timeline->scenes[state.cursor].handler_count == 0) return stop_at(RunEnd::show_end);
+  if (music_has_ended()) return stop_at(RunEnd::module_end);
+  run_frame(*state.driver, state.timeline, &state.cursor, &state.previous_target);
+  if (!state.printed_timings) {  // with --timings: the start-up's line
+    startup_timings_mark("first frame");
+    startup_timings_print(stderr);
+    state.printed_timings = true;
   }
+  if (quit_requested()) return stop_at(RunEnd::quit);
+  if (state.driver->done && state.driver->done()) return stop_at(RunEnd::driver_done);
 }
 
 }  // namespace
 
-int run_show(const RunSettings& settings) {
+void run_begin(const RunSettings& settings) {
   last_end = RunEnd::startup_failed;
   last_position = -1;
   init_sequence_reset();
-  Made made;
-  Failure failure;
-  const RunEnd end = run_stages(settings, &made, &failure);
+  state = RunState{};
+  state.settings = settings;
+  state.stage = Stage::set_up;
+}
+
+bool run_step() {
+  // What a step does at each stage; an ended run does nothing.
+  static void (*const kSteps[])() = {set_up_step, init_routine_step, music_start_step, music_wait_step, frame_step};
+  static_assert(std::size(kSteps) == static_cast<size_t>(Stage::ended), "one step for each stage before the end");
+  if (state.stage != Stage::ended) kSteps[static_cast<int>(state.stage)]();
+  return state.stage != Stage::ended;
+}
+
+int run_finish() {
   // The one way out: the music is always shut down (a song loaded by the
   // first init routine, the device it opened), then what was made, in the
   // reverse order; the window last, which restores the display mode.
   music_shutdown();
+  const Made made = state.made;
+  state.made = Made{};
   if (made.paced) pacing_release();
   if (made.arena) arena_release();
   if (made.window) destroy_gl_window();
-  if (failure.box)
-    show_error_box(failure.line, show_text::kCaption, music_failure_hint());
-  else if (failure.line[0])
-    std::fputs(failure.line, stderr);
-  return ended(end);
+  if (state.failure.box)
+    show_error_box(state.failure.line, show_text::kCaption, music_failure_hint());
+  else if (state.failure.line[0])
+    std::fputs(state.failure.line, stderr);
+  state.failure = Failure{};
+  return ended(state.end);
+}
+
+int run_show(const RunSettings& settings) {
+  run_begin(settings);
+  while (run_step()) {
+  }
+  return run_finish();
 }

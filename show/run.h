@@ -41,6 +41,18 @@ struct RunSettings {
 // after the reason has gone to stderr.
 int run_show(const RunSettings& settings);
 
+// The same run in steps, for a caller whose loop is not its own (a browser
+// calls back once a frame): run_show is run_begin, run_step until it returns
+// false, then run_finish.
+void run_begin(const RunSettings& settings);
+// One step: the set-up with the window, one init routine with its loading
+// bar, a look at the starting music, or one frame of the show. False once the
+// run has ended; nothing is released before run_finish.
+bool run_step();
+// The run's one clean-up, whatever step it ended at: shuts the music down,
+// releases what was made, reports a failure. What run_show returns.
+int run_finish();
+
 // How the last run_show ended.
 enum class RunEnd {
   startup_failed,  // nothing was shown

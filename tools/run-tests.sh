@@ -15,7 +15,7 @@ run_suite() {
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINVITE_WERROR=ON -DINVITE_REQUIRE_TESTS=ON "$@"
   cmake --build "$dir" -j"$jobs"
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs" ${ctest_extra:-}
 }
 
 # The web build (build-tests-web/site), whose page the browser tests of the
@@ -35,7 +35,13 @@ run_suite build-tests-gles -DINVITE_BENCH=OFF -DINVITE_GL_LAYER=ON -DINVITE_REFE
 # The sanitizer build's tests keep the graphics libraries loaded to the end
 # (tests/CMakeLists.txt, tools/keep_libraries_loaded.c) so that the leak
 # checker can name them and tools/lsan.supp applies.
+# On a loaded machine the leak checker's own tracer now and then dies at a
+# test's exit ("Tracer caught signal 11", with every check of the test
+# passed): a test that fails here runs once more, and fails the command only
+# when it fails again.
+ctest_extra="--repeat until-pass:2"
 run_suite build-tests-asan -DINVITE_SANITIZE=ON -DINVITE_BENCH=OFF
+ctest_extra=
 # The whole show, captured with every check on, ends with status 0.
 whole=$(mktemp -d)
 LD_PRELOAD="$PWD/build-tests-asan/tests/libkeep_libraries_loaded.so" ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
@@ -51,9 +57,8 @@ TSAN_OPTIONS=halt_on_error=1 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test
 
 # The Windows build: cross-built, its unit tests under wine, invite.exe
 # against the Linux build above (tools/windows-checks.sh; its last line
-# counts the Windows checks). Only when asked for with INVITE_WINDOWS_CHECKS=1
-# for now: the Windows side of the capture's second pipe (the sound beside
-# the pictures) is still to come, so its video check cannot pass yet.
-if [ "${INVITE_WINDOWS_CHECKS:-0}" = 1 ]; then
+# counts the Windows checks, and a failed one fails the run). On by
+# default; INVITE_WINDOWS_CHECKS=0 leaves it out.
+if [ "${INVITE_WINDOWS_CHECKS:-1}" != 0 ]; then
   tools/windows-checks.sh build-tests
 fi

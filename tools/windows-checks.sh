@@ -23,7 +23,17 @@ fi
 exe=$top/build-windows/invite.exe
 wine_run=$top/tools/wine-run.sh
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# One wine server and one set of wine's own background programs for every
+# program below, started here with their output away: those that the first
+# program of a run starts hold its output pipe open while they linger
+# (three seconds after the last program ends), and CTest, listing each test
+# program's cases and then running each case, would wait for the pipe every
+# time (3.5 minutes in all).
+export WINEPREFIX="${INVITE_WINE_DIR:-$top/build-windows/wine}/prefix"  # as tools/wine-run.sh names it
+mkdir -p "$WINEPREFIX"
+wineserver -p >/dev/null 2>&1 </dev/null
+trap 'wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
+"$wine_run" wineboot >/dev/null 2>&1 </dev/null
 passed=0
 failed=0
 check() {  # name, then the outcome of the test just run (0 passed)
@@ -51,7 +61,8 @@ set +e
 ctest --test-dir build-windows --output-on-failure -j"$jobs" >"$work/ctest.log" 2>&1
 unit=$?
 grep -E 'tests passed|\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' "$work/ctest.log"
-[ $unit -eq 0 ] || grep -A30 -E '^\[ RUN|Failure' "$work/ctest.log" | head -n 60 >&2
+# A failed case's output follows its line (--output-on-failure).
+[ $unit -eq 0 ] || grep -A40 -E '\*\*\*(Failed|Timeout|Exception)' "$work/ctest.log" | head -n 120 >&2
 check "unit tests under wine ($(grep -o '[0-9]*% tests passed.*' "$work/ctest.log"))" $unit
 
 cd "$work"
@@ -84,13 +95,17 @@ wait $native_capture && [ $windows_capture -eq 0 ] && same_files windows-show na
 check "the whole show captured at 10 frames/s, frame for frame" $?
 rm -rf windows-show native-show
 
-# Video capture through the pipe: the stand-in encoder (ffmpeg.exe on the
-# PATH) receives exactly the frames of the PNG capture.
-WINEPATH="$(WINEPREFIX=$top/build-windows/wine/prefix winepath -w "$top/build-windows/tests/windows/stand-in" 2>/dev/null)" \
+# Video capture through the two pipes: the stand-in encoder (ffmpeg.exe on
+# the PATH), reading both as ffmpeg does, receives exactly the frames of the
+# PNG capture and the samples of its soundtrack, which are the first of the
+# song's (--wav above; both WAV files have a 44-byte header).
+WINEPATH="$(winepath -w "$top/build-windows/tests/windows/stand-in" 2>/dev/null)" \
   "$wine_run" "$exe" --capture video.mkv --fps 10 --to 1:0 >/dev/null &&
   "$native" --capture frames --fps 10 --to 1:0 >/dev/null &&
-  ffmpeg -v error -i frames/frame_%06d.png -vf vflip -f rawvideo -pix_fmt rgba - | cmp -s - video.mkv
-check "video capture through ffmpeg.exe's pipe" $?
+  ffmpeg -v error -i frames/frame_%06d.png -vf vflip -f rawvideo -pix_fmt rgba - | cmp -s - video.mkv &&
+  tail -c +45 frames/soundtrack.wav | cmp -s - video.mkv.sound &&
+  [ -s video.mkv.sound ] && tail -c +45 native.wav | head -c "$(wc -c <video.mkv.sound)" | cmp -s - video.mkv.sound
+check "video capture through ffmpeg.exe's two pipes (pictures and sound)" $?
 "$wine_run" "$exe" --capture missing.mkv --fps 10 --to 0:8 >/dev/null 2>missing.txt
 [ $? -ne 0 ] && grep -q 'ffmpeg.exe is not installed' missing.txt && [ "$(wc -l <missing.txt)" -eq 1 ]
 check "video capture without ffmpeg.exe says so in one line" $?

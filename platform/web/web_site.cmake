@@ -4,7 +4,7 @@
 set(site_dir ${PROJECT_BINARY_DIR}/site)
 set(web_dir ${PROJECT_SOURCE_DIR}/platform/web)
 
-add_executable(invite show/web_main.cpp show/web_offline.cpp)
+add_executable(invite show/web_main.cpp show/web_offline.cpp show/web_play.cpp)
 target_link_libraries(invite PRIVATE invite_show)
 set_target_properties(invite PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${site_dir})
 # WebGL 2 only (the layer needs GLES 3); memory grows past the first 32 MiB
@@ -22,7 +22,7 @@ target_link_options(invite PRIVATE
 file(STRINGS ${PROJECT_SOURCE_DIR}/data/show_texts.h caption_line REGEX "kCaption = \"")
 string(REGEX REPLACE ".*kCaption = \"([^\"]*)\".*" "\\1" INVITE_CAPTION "${caption_line}")
 configure_file(${web_dir}/index.html.in ${site_dir}/index.html @ONLY)
-set(page_scripts page.js offline.js)
+set(page_scripts page.js offline.js play.js audio-worklet.js)
 foreach(script ${page_scripts})
   configure_file(${web_dir}/${script} ${site_dir}/${script} COPYONLY)
 endforeach()

@@ -110,4 +110,29 @@ TEST_F(Run, QuitDuringStartUpEndsBeforeTheNextRoutine) {
   EXPECT_EQ(routine_calls[3], 0);
 }
 
+// A caller that owns the loop sees one init routine per step, and a quit
+// ends the steps with the run cleaned up by run_finish alone.
+TEST_F(Run, StepsRunOneInitRoutineEach) {
+  reset_calls();
+  const InitRoutine list[] = {ok, ok_too, quits, never, nullptr};
+  RunSettings settings;
+  settings.fullscreen_answer = 0;
+  settings.init_routines = list;
+  run_begin(settings);
+  EXPECT_TRUE(run_step());  // the set-up and the window
+  EXPECT_EQ(routine_calls[0] + routine_calls[1], 0);
+  EXPECT_TRUE(run_step());
+  EXPECT_EQ(routine_calls[0], 1);
+  EXPECT_EQ(routine_calls[1], 0);
+  EXPECT_TRUE(run_step());
+  EXPECT_EQ(routine_calls[1], 1);
+  EXPECT_TRUE(run_step());  // `quits` runs; the next step hears the request
+  EXPECT_EQ(routine_calls[0], 2);
+  EXPECT_FALSE(run_step());
+  EXPECT_FALSE(run_step()) << "an ended run stays ended";
+  EXPECT_EQ(routine_calls[3], 0);
+  EXPECT_EQ(run_finish(), 0);
+  EXPECT_EQ(run_end(), RunEnd::quit);
+}
+
 }  // namespace

@@ -121,8 +121,9 @@ export async function launch(extraArgs = []) {
 
 // Opens `address`, collecting the console's errors, the page's uncaught
 // exceptions and the addresses it asks for.
-export async function open(browser, address) {
+export async function open(browser, address, beforeScripts = null) {
   const page = await browser.newPage();
+  if (beforeScripts) await page.evaluateOnNewDocument(beforeScripts);  // runs ahead of the page's own
   const errors = [];
   const urls = [];
   page.on('request', (request) => urls.push(request.url()));
