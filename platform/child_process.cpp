@@ -166,6 +166,15 @@ void child_end_second(ChildProcess* child) {
   drain_second(child);
 }
 
+void child_close_input(ChildProcess* child) {
+  if (child->input >= 0) close(child->input);
+  child->input = -1;
+}
+
+void child_kill(ChildProcess* child) {
+  if (child->pid > 0) kill(child->pid, SIGKILL);
+}
+
 int child_finish(ChildProcess* child) {
   if (child->input >= 0) close(child->input);
   child->input = -1;
@@ -178,7 +187,7 @@ int child_finish(ChildProcess* child) {
   }
   child->second_input = -1;
   child->second_ending = false;
-  if (child->pid < 0) return -1;
+  if (child->pid < 0) return child->exit_status;
   int status = 0;
   pid_t waited;
   while ((waited = waitpid(child->pid, &status, 0)) < 0 && errno == EINTR) {
@@ -186,4 +195,16 @@ int child_finish(ChildProcess* child) {
   child->pid = -1;
   if (waited < 0 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+bool child_running(ChildProcess* child) {
+  if (child->pid < 0) return false;
+  int status = 0;
+  pid_t waited;
+  while ((waited = waitpid(child->pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (waited == 0) return true;
+  child->exit_status = waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  child->pid = -1;
+  return false;
 }

@@ -14,6 +14,7 @@ struct ChildProcess {
   std::string second_pending;  // queued for the second input, not yet taken
   bool second_ending = false;  // closed as soon as what is queued is taken
   ChildPipes* pipes = nullptr;
+  int exit_status = -1;        // once child_running has seen it end
 };
 
 // The name under which a child started with `second_input` reads its second
@@ -56,10 +57,22 @@ bool child_queue_second(ChildProcess* child, const void* data, size_t bytes);
 // takes the rest of the other (ffmpeg at the end of a stream) goes on.
 void child_end_second(ChildProcess* child);
 
+// Closes its standard input now (an end of file for the child), without
+// waiting for it.
+void child_close_input(ChildProcess* child);
+
+// Ends the child at once, without letting it finish anything (what it
+// leaves is the caller's to remove); child_finish then reaps it.
+void child_kill(ChildProcess* child);
+
 // Closes its standard input, hands over the rest queued for the second
 // input and closes that too, then waits for the child: its exit status, or
 // -1 when it was killed or could not be waited for.
 int child_finish(ChildProcess* child);
+
+// Whether the child is still running, without waiting; once it has ended,
+// child_finish returns its status at once.
+bool child_running(ChildProcess* child);
 
 // The last line the child wrote to its standard error, without its newline;
 // false when it wrote none. For after child_finish.

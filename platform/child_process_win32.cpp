@@ -330,6 +330,15 @@ void child_end_second(ChildProcess* child) {
   drain_second(child);
 }
 
+void child_close_input(ChildProcess* child) {
+  if (child->pipes) close_pipe(&child->pipes->input);
+  child->input = -1;
+}
+
+void child_kill(ChildProcess* child) {
+  if (child->pid != -1) TerminateProcess(process_of(child), 1);
+}
+
 int child_finish(ChildProcess* child) {
   ChildPipes* pipes = child->pipes;
   if (pipes) {
@@ -347,7 +356,7 @@ int child_finish(ChildProcess* child) {
   child->second_input = -1;
   child->second_pending.clear();
   child->second_ending = false;
-  if (child->pid == -1) return -1;
+  if (child->pid == -1) return child->exit_status;
   HANDLE process = process_of(child);
   DWORD status = 0;
   const bool ended = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &status);
@@ -357,4 +366,16 @@ int child_finish(ChildProcess* child) {
   // A process ended by an exception or killed reports a code above 255
   // (0xC0000005 and the like): like a signal on POSIX.
   return status > 255 ? -1 : static_cast<int>(status);
+}
+
+bool child_running(ChildProcess* child) {
+  if (child->pid == -1) return false;
+  HANDLE process = process_of(child);
+  if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) return true;
+  DWORD status = 0;
+  const bool ended = GetExitCodeProcess(process, &status);
+  CloseHandle(process);
+  child->pid = -1;
+  child->exit_status = !ended || status > 255 ? -1 : static_cast<int>(status);
+  return false;
 }

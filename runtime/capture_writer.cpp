@@ -21,7 +21,7 @@
 namespace {
 
 constexpr size_t kFrameBytes = size_t{kCaptureWidth} * kCaptureHeight * 4;
-enum class Kind { png_directory, mp4, mkv };
+enum class Kind { png_directory, mp4, mkv, stretch };
 
 // PNG workers for a machine of `cores` processors: a quarter of them, 1 to
 // 4. A 640 x 480 frame takes about 5 ms of one core (RGB, libdeflate level
@@ -106,6 +106,8 @@ struct CaptureWriter {
   std::string out;
   int fps = 60;
   int frames = 0;
+  int first_number = 0;  // of the first PNG frame
+  CaptureStretchVideo stretch_video = CaptureStretchVideo::none;
   std::string error;  // first failure
   WavFile wav;
   std::string wav_path;
@@ -142,6 +144,12 @@ struct CaptureWriter {
 
 namespace {
 
+std::string frame_path(const CaptureWriter* w, int k) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame_%06d.png", w->first_number + k);
+  return w->out + name;
+}
+
 void png_worker(CaptureWriter* w) {
   for (;;) {
     std::pair<int, std::vector<uint8_t>> job;
@@ -153,9 +161,7 @@ void png_worker(CaptureWriter* w) {
       w->queue.pop_front();
     }
     w->queue_changed.notify_all();
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame_%06d.png", job.first);
-    std::string path = w->out + name;
+    const std::string path = frame_path(w, job.first);
     bool written = !w->failed && png_write_opaque(path.c_str(), job.second.data(), kCaptureWidth, kCaptureHeight,
                                                   kCaptureWidth * 4, true);
     if (!written && !w->failed) w->fail("cannot write the frames into " + w->out + ": " + std::strerror(errno));
@@ -188,11 +194,6 @@ bool make_directory(const std::string& path, bool* made, std::string* error) {
   return true;
 }
 
-std::string frame_path(const CaptureWriter* w, int k) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/frame_%06d.png", k);
-  return w->out + name;
-}
 
 // Frames on disk from frame 0 without a gap; any written after a gap are
 // removed, so that what is kept is a stretch a player can show.
@@ -228,6 +229,23 @@ void join_workers(CaptureWriter* w) {
   w->workers.clear();
 }
 
+// The codecs and container of a video OUT. `pictures_encoded`: the
+// pictures come already in the .mkv's codec and are copied.
+void push_output_arguments(std::vector<const char*>* argv, bool mp4, bool pictures_encoded) {
+  if (mp4) {
+    // Fragmented while it is written, so that the frames already encoded stay
+    // playable if the encoder is cut off.
+    for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+                          "-c:a", "aac", "-b:a", "192k", "-movflags", "+frag_keyframe+empty_moov", "-f", "mp4"})
+      argv->push_back(a);
+  } else if (pictures_encoded) {
+    for (const char* a : {"-c:v", "copy", "-c:a", "flac", "-f", "matroska"}) argv->push_back(a);
+  } else {
+    for (const char* a : {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"})
+      argv->push_back(a);
+  }
+}
+
 bool start_encoder(CaptureWriter* w, std::string* error) {
   const std::string size = std::to_string(kCaptureWidth) + "x" + std::to_string(kCaptureHeight);
   const std::string rate = std::to_string(w->fps);
@@ -240,15 +258,16 @@ bool start_encoder(CaptureWriter* w, std::string* error) {
                                    "-probesize", "32", "-analyzeduration", "0",
                                    "-f", "s16le", "-ar", audio_rate.c_str(), "-ac", "2", "-i", kChildSecondInput,
                                    "-map", "0:v", "-map", "1:a", "-vf", "vflip"};
-  if (w->kind == Kind::mp4) {
-    // Fragmented while it is written, so that the frames already encoded stay
-    // playable if the encoder is cut off.
-    for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-                          "-c:a", "aac", "-b:a", "192k", "-movflags", "+frag_keyframe+empty_moov", "-f", "mp4"})
+  if (w->kind == Kind::stretch) {
+    // Lossless, so that the stretches joined make what one encoder would
+    // have made of the whole: the .mkv's own pictures, or the very input
+    // the .mp4's encoder takes.
+    const bool mkv = w->stretch_video == CaptureStretchVideo::for_mkv;
+    for (const char* a : {"-c:v", "ffv1", "-level", "3", "-pix_fmt", mkv ? "bgr0" : "yuv420p", "-c:a", "pcm_s16le",
+                          "-f", "nut"})
       argv.push_back(a);
   } else {
-    for (const char* a : {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"})
-      argv.push_back(a);
+    push_output_arguments(&argv, w->kind == Kind::mp4, false);
   }
   argv.push_back(w->out.c_str());
   argv.push_back(nullptr);
@@ -286,26 +305,33 @@ int finish_encoder(CaptureWriter* w) {
 
 }  // namespace
 
-CaptureWriter* capture_writer_open(const char* out, int fps, char* error, size_t error_size) {
+CaptureWriter* capture_writer_open(const char* out, int fps, char* error, size_t error_size,
+                                   const CaptureStretch& stretch) {
   auto* w = new CaptureWriter;
   w->out = out ? out : "";
   w->fps = fps;
+  w->first_number = stretch.first_number;
+  w->stretch_video = stretch.video;
   std::string why;
   bool ok = !w->out.empty();
   if (!ok) why = "no output given";
-  if (ok && (ends_with(w->out, ".mp4") || ends_with(w->out, ".mkv"))) {
+  if (ok && stretch.video != CaptureStretchVideo::none) {
+    w->kind = Kind::stretch;
+    ok = start_encoder(w, &why);
+  } else if (ok && (ends_with(w->out, ".mp4") || ends_with(w->out, ".mkv"))) {
     w->kind = ends_with(w->out, ".mp4") ? Kind::mp4 : Kind::mkv;
     ok = start_encoder(w, &why);
   } else if (ok) {
     while (w->out.size() > 1 && w->out.back() == '/') w->out.pop_back();
     ok = make_directory(w->out, &w->made_directory, &why);
-    w->wav_path = w->out + "/soundtrack.wav";
+    w->wav_path = stretch.sound_path ? stretch.sound_path : w->out + "/soundtrack.wav";
     if (ok && !wav_open(&w->wav, w->wav_path)) {
       why = "cannot write " + w->wav_path + ": " + std::strerror(errno);
       ok = false;
     }
     if (ok) {
-      const unsigned count = png_worker_count(std::thread::hardware_concurrency());
+      const unsigned count = stretch.png_workers > 0 ? static_cast<unsigned>(stretch.png_workers)
+                                                     : png_worker_count(std::thread::hardware_concurrency());
       w->queue_limit = 2 * count + 2;
       for (unsigned i = 0; i < count; ++i) w->workers.emplace_back(png_worker, w);
     }
@@ -388,7 +414,8 @@ bool capture_writer_close(CaptureWriter* w, char* error, size_t error_size) {
     if (w->failed) {
       int frames = keep_unbroken_frames(w);
       if (frames > 0) {
-        kept = "; frames 0 to " + std::to_string(frames - 1) + " are in " + w->out;
+        kept = "; frames " + std::to_string(w->first_number) + " to " + std::to_string(w->first_number + frames - 1) +
+               " are in " + w->out;
       } else {
         remove_outputs(w);
         kept = "; no frame was written";
@@ -429,3 +456,27 @@ void capture_writer_discard(CaptureWriter* w) {
 }
 
 int capture_writer_frame_count(const CaptureWriter* w) { return w->frames; }
+
+bool capture_writer_join_video(const char* list, const char* out, char* error, size_t error_size) {
+  const bool mp4 = ends_with(out, ".mp4");
+  std::vector<const char*> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "concat",
+                                   "-safe", "0", "-i", list, "-map", "0:v", "-map", "0:a"};
+  push_output_arguments(&argv, mp4, true);
+  argv.push_back(out);
+  argv.push_back(nullptr);
+  ChildProcess joiner;
+  char reason[256];
+  if (!child_start(&joiner, argv.data(), reason, sizeof reason)) {
+    std::snprintf(error, error_size, "%s", reason);
+    return false;
+  }
+  const int status = child_finish(&joiner);
+  char said[160] = "";
+  const bool told = status != 0 && child_error_line(&joiner, said, sizeof said);
+  child_release(&joiner);
+  if (status == 0) return true;
+  std::snprintf(error, error_size, "the video encoder (ffmpeg) failed with status %d%s%s", status, told ? ": " : "",
+                said);
+  std::remove(out);
+  return false;
+}

@@ -10,10 +10,25 @@ struct CaptureWriter;
 constexpr int kCaptureWidth = 640, kCaptureHeight = 480;
 constexpr int kCaptureAudioRate = 44100;
 
+// One stretch of a capture shared between processes.
+enum class CaptureStretchVideo {
+  none,      // OUT as it is
+  for_mkv,   // OUT is a NUT file of the stretch: the .mkv's pictures, raw sound
+  for_mp4,   // OUT is a NUT file of the stretch: the .mp4 encoder's lossless
+             // input (YUV 4:2:0), raw sound
+};
+struct CaptureStretch {
+  int first_number = 0;             // the number of its first PNG frame
+  const char* sound_path = nullptr;  // a PNG directory's soundtrack elsewhere
+  int png_workers = 0;              // 0: by the machine's processors
+  CaptureStretchVideo video = CaptureStretchVideo::none;
+};
+
 // Opens OUT: a path ending in .mp4 or .mkv is a video file, anything else a
 // directory (made when missing). Null with the reason in `error` when OUT
 // cannot be written or ffmpeg cannot be started.
-CaptureWriter* capture_writer_open(const char* out, int fps, char* error, size_t error_size);
+CaptureWriter* capture_writer_open(const char* out, int fps, char* error, size_t error_size,
+                                   const CaptureStretch& stretch = CaptureStretch{});
 
 // One 640 x 480 RGBA frame, rows bottom first as glReadPixels gives them.
 // Copied: the caller may reuse its buffer at once. False after a write or
@@ -39,3 +54,11 @@ void capture_writer_discard(CaptureWriter* writer);
 
 // Frames handed over so far.
 int capture_writer_frame_count(const CaptureWriter* writer);
+
+// Joins the stretches of a video capture (NUT files opened with
+// CaptureStretch::video, named in order in `list`, a concat list of ffmpeg:
+// "file 'PATH'" lines) into the video OUT: for a .mkv the pictures copied,
+// for a .mp4 encoded, and the sound encoded, so that OUT decodes to the
+// pictures and sound one writer of the whole would have made. False with the
+// reason in `error`; no OUT is left then.
+bool capture_writer_join_video(const char* list, const char* out, char* error, size_t error_size);

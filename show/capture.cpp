@@ -53,6 +53,8 @@ const ClockSource virtual_clock = {virtual_counter, virtual_frequency, virtual_s
 // Written frames lie in the stretch asked for and before the show's end: the
 // frame that reaches the end draws nothing and is not part of the show.
 bool in_stretch(int position) {
+  if (capture.frame < capture.options.first_frame) return false;
+  if (capture.options.end_frame >= 0 && capture.frame >= capture.options.end_frame) return false;
   return position >= capture.options.from_position && position < kShowEndPosition &&
          (capture.options.to_position < 0 || position < capture.options.to_position);
 }
@@ -74,15 +76,6 @@ void write_played_audio(long long from, long long to) {
   }
 }
 
-// "m:ss.s" of `seconds`.
-using ClockText = char[32];
-const char* clock_text(double seconds, ClockText text) {
-  const long tenths = seconds > 0 ? static_cast<long>(seconds * 10 + 0.5) : 0;
-  std::snprintf(text, sizeof(ClockText), "%ld:%02d.%d", tenths / 600, static_cast<int>(tenths / 10 % 60),
-                static_cast<int>(tenths % 10));
-  return text;
-}
-
 // On a terminal: the show time drawn and its song position (order:row), the
 // share of the stretch done and the time left, four times a second; the
 // last line has the totals.
@@ -94,13 +87,8 @@ void show_progress(bool final_line) {
   const double wall = std::chrono::duration<double>(now - capture.started).count();
   const double rate = wall > 0 ? capture.frame / wall : 0;
   const double shown = static_cast<double>(capture.frame) / capture.options.fps;
-  ClockText at;
-  clock_text(shown, at);
   if (final_line) {
-    ClockText took;
-    std::fprintf(stderr, "\rcapture: %d frames written, %s of show drawn up to %s, in %s (%.1f frames/s)      \n",
-                 capture.written_count, at, song_position_text(capture.seen_position).text, clock_text(wall, took),
-                 rate);
+    capture_progress_final(shown, capture.seen_position, capture.written_count, wall, rate);
     return;
   }
   const int position = capture.seen_position < 0 ? 0 : capture.seen_position;
@@ -108,11 +96,7 @@ void show_progress(bool final_line) {
   // The share by orders of 64 rows, the show's own; close enough for others.
   auto orders = [](int p) { return song_position_order(p) + song_position_row(p) / 64.0; };
   const double done = std::min(1.0, orders(end) > 0 ? orders(position) / orders(end) : 0);
-  const double left = done > 0 ? wall * (1 - done) / done : 0;
-  ClockText left_text;
-  std::fprintf(stderr, "\rcapture: %s at %s, %3.0f%% done, %d frames (%.1f frames/s), %s left   ", at,
-               song_position_text(position).text, done * 100, capture.written_count, rate,
-               clock_text(left, left_text));
+  capture_progress_line(shown, position, done, capture.written_count, rate, wall);
 }
 
 // Output frames of one row at a speed (ticks a row, at least 1) and BPM.
@@ -180,12 +164,16 @@ void capture_finish() {
 }
 
 int capture_done() {
-  return capture.failed || capture.bound_reached || (capture.options.to_position >= 0 && song_position() >= capture.options.to_position);
+  if (capture.options.end_frame >= 0 && capture.frame >= capture.options.end_frame) return 1;
+  return capture.failed || capture.bound_reached ||
+         (capture.options.to_position >= 0 && song_position() >= capture.options.to_position);
 }
 
 // Frames before the stretch are made without drawing them: nothing reads
 // them back, and every Scene's picture is that frame's alone.
-int capture_draws(int position) { return position >= capture.options.from_position; }
+int capture_draws(int position) {
+  return capture.frame >= capture.options.first_frame && position >= capture.options.from_position;
+}
 
 const FrameDriver capture_driver = {capture_start,  capture_target, capture_wait, capture_present,
                                     capture_finish, capture_done,   capture_draws};
@@ -193,6 +181,33 @@ const FrameDriver capture_driver = {capture_start,  capture_target, capture_wait
 }  // namespace
 
 long long capture_audio_frames_at(long long k, int fps) { return k * kCaptureAudioRate / fps; }
+
+namespace {
+
+// "m:ss.s" of `seconds`.
+using ClockText = char[32];
+const char* clock_text(double seconds, ClockText text) {
+  const long tenths = seconds > 0 ? static_cast<long>(seconds * 10 + 0.5) : 0;
+  std::snprintf(text, sizeof(ClockText), "%ld:%02d.%d", tenths / 600, static_cast<int>(tenths / 10 % 60),
+                static_cast<int>(tenths % 10));
+  return text;
+}
+
+}  // namespace
+
+void capture_progress_line(double shown, int position, double done, int written, double rate, double wall) {
+  const double left = done > 0 ? wall * (1 - done) / done : 0;
+  ClockText at, left_text;
+  std::fprintf(stderr, "\rcapture: %s at %s, %3.0f%% done, %d frames (%.1f frames/s), %s left   ",
+               clock_text(shown, at), song_position_text(position).text, done * 100, written, rate,
+               clock_text(left, left_text));
+}
+
+void capture_progress_final(double shown, int position, int written, double wall, double rate) {
+  ClockText at, took;
+  std::fprintf(stderr, "\rcapture: %d frames written, %s of show drawn up to %s, in %s (%.1f frames/s)      \n",
+               written, clock_text(shown, at), song_position_text(position).text, clock_text(wall, took), rate);
+}
 
 double capture_row_fps(int speed, int bpm, int rate, int block_frames) {
   if (rate < 1 || block_frames < 1) return 0;
@@ -213,12 +228,7 @@ int capture_warn_row_rate(FILE* out, int fps, int speed, int bpm, int rate, int 
   return 1;
 }
 
-namespace {
-
-// Whether the stretch asked for stays within kCaptureFrameBound frames,
-// from the song's dry run (its ticks without a sample rendered); one line
-// naming the bound when it does not.
-bool stretch_within_bound(const CaptureOptions& options) {
+bool capture_within_bound(const CaptureOptions& options) {
   const int end = options.to_position >= 0 && options.to_position < kShowEndPosition ? options.to_position
                                                                                     : kShowEndPosition;
   const uint64_t audio_bound = static_cast<uint64_t>(kCaptureFrameBound) * kCaptureAudioRate / options.fps;
@@ -234,14 +244,13 @@ bool stretch_within_bound(const CaptureOptions& options) {
   return false;
 }
 
-}  // namespace
-
 int run_capture(const CaptureOptions& options) {
   capture = Capture{};
   capture.options = options;
-  if (!stretch_within_bound(options)) return 1;
+  if (!capture_within_bound(options)) return 1;
   char error[512];
-  capture.writer = options.out ? capture_writer_open(options.out, options.fps, error, sizeof error) : nullptr;
+  capture.writer =
+      options.out ? capture_writer_open(options.out, options.fps, error, sizeof error, options.stretch) : nullptr;
   if (options.out && !capture.writer) {
     std::fprintf(stderr, "invite: capture: %s\n", error);
     return 1;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "runtime/capture_writer.h"
+
 // A capture's bound: its frames, each counted at the size of its pixels
 // (640 x 480 x 4 bytes, what a PNG frame takes at most but for a few hundred
 // bytes of framing; a video frame takes less), may total at most 128 GiB:
@@ -29,6 +31,10 @@ struct CaptureOptions {
   int fps = 60;
   int from_position = 0;      // first SongPosition written
   int to_position = -1;       // first SongPosition not written; -1: the show's end
+  // Only frames first_frame <= k < end_frame (-1: no bound) are written; the
+  // run stops at end_frame. A stretch of a capture shared between processes.
+  long long first_frame = 0, end_frame = -1;
+  CaptureStretch stretch;     // how the writer numbers and places its output
   // Called for every frame drawn, written or not, with its number and the
   // SongPosition it was drawn at (tests); may be null.
   void (*on_frame)(long long frame, int position, bool written) = nullptr;
@@ -45,6 +51,19 @@ struct CaptureOptions {
 // off screen without a display); the exit status: 0 on success, 1 after a
 // message on stderr naming the cause.
 int run_capture(const CaptureOptions& options);
+
+// The progress line on stderr, rewritten in place: the show time drawn and
+// its song position, the share done (0..1), the frames written, the rate
+// and the time left at that rate; and the last line, with the totals.
+void capture_progress_line(double shown_seconds, int position, double done, int written, double frames_per_second,
+                           double wall_seconds);
+void capture_progress_final(double shown_seconds, int position, int written, double wall_seconds,
+                            double frames_per_second);
+
+// Whether the stretch asked for stays within kCaptureFrameBound frames,
+// from the song's dry run (its ticks without a sample rendered); one line
+// naming the bound when it does not.
+bool capture_within_bound(const CaptureOptions& options);
 
 // The audio frames (44.1 kHz) that have been played by show time k / fps.
 long long capture_audio_frames_at(long long k, int fps);

@@ -13,6 +13,7 @@
 #include "show/capture.h"
 #include "show/offline.h"
 #include "show/options.h"
+#include "show/parallel_capture.h"
 #include "show/run.h"
 #include "show/show_end.h"
 #include "show/startup_timings.h"
@@ -60,7 +61,11 @@ int run_capture_mode(const Options& options) {
   capture.fps = options.fps;
   capture.from_position = options.from_position < 0 ? 0 : options.from_position;
   capture.to_position = options.to_position;
-  int status = run_capture(capture);
+  int status;
+  if (capture_stretch_from_environment(&capture)) status = run_capture_stretch(capture);
+  // --timings times the start-up of one process.
+  else if (options.jobs == 1 || (options.jobs == 0 && options.timings)) status = run_capture(capture);
+  else status = run_parallel_capture(capture, options.jobs, options.module_path);
   unregister_window_class();
   return status;
 }

@@ -53,13 +53,23 @@ bool set_position(int* field, const char* text, const char** why) {
 // Numbers are digits only: no sign, no surrounding space.
 bool starts_with_digit(const char* text) { return std::isdigit(static_cast<unsigned char>(text[0])) != 0; }
 
-bool set_fps(Options* o, const char* text, const char** why) {
+// A whole number from 1 to `most` into `field`.
+bool set_count(int* field, const char* text, long most) {
   char* end = nullptr;
-  long fps = std::strtol(text, &end, 10);
-  *why = "not a whole number from 1 to 240";
-  if (!starts_with_digit(text) || *end != '\0' || fps < 1 || fps > 240) return false;
-  o->fps = static_cast<int>(fps);
+  long value = std::strtol(text, &end, 10);
+  if (!starts_with_digit(text) || *end != '\0' || value < 1 || value > most) return false;
+  *field = static_cast<int>(value);
   return true;
+}
+
+bool set_fps(Options* o, const char* text, const char** why) {
+  *why = "not a whole number from 1 to 240";
+  return set_count(&o->fps, text, 240);
+}
+
+bool set_jobs(Options* o, const char* text, const char** why) {
+  *why = "not a whole number from 1 to 256";
+  return set_count(&o->jobs, text, 256);
 }
 
 const OptionRow option_rows[] = {
@@ -71,6 +81,7 @@ const OptionRow option_rows[] = {
     {"--capture", "OUT", [](Options* o, const char* v, const char**) { return set_mode(o, RunMode::capture, v); }},
     {"--fps", "N", set_fps},
     {"--from", "ORDER:ROW", [](Options* o, const char* v, const char** why) { return set_position(&o->from_position, v, why); }},
+    {"--jobs", "N", set_jobs},
     {"--to", "ORDER:ROW", [](Options* o, const char* v, const char** why) { return set_position(&o->to_position, v, why); }},
     {"--timings", nullptr, [](Options* o, const char*, const char**) { return o->timings = true, true; }},
     {"--wav", "FILE", [](Options* o, const char* v, const char**) { return set_mode(o, RunMode::wav, v); }},
@@ -117,6 +128,7 @@ int misplaced_option(const Options& o, const Given& given, FILE* errors) {
   const char* mode = mode_option(o.mode);
   if (given.has("--fps") && !capture) return refuse(errors, "--fps: only --capture takes it, not %s", mode);
   if (given.has("--from") && !capture) return refuse(errors, "--from: only --capture takes it, not %s", mode);
+  if (given.has("--jobs") && !capture) return refuse(errors, "--jobs: only --capture takes it, not %s", mode);
   if (given.has("--to") && !capture && o.mode != RunMode::wav)
     return refuse(errors, "--to: only --capture and --wav take it, not %s", mode);
   if (given.has("--timings") && !capture && !show)
@@ -190,6 +202,8 @@ const char* usage_text() {
          "    --from ORDER:ROW       first song position written (the show still runs from\n"
          "                           its start, without drawing the frames before it)\n"
          "    --to ORDER:ROW         song position at which the capture (or --wav) ends\n"
+         "    --jobs N               processes rendering stretches of the capture at once\n"
+         "                           (1..256; default: the processors, as memory allows)\n"
          "  --wav FILE               render the soundtrack to a 44.1 kHz 16-bit stereo WAV\n"
          "                           file (a --module file to its own end)\n"
          "  --export-module FILE     write the song as a standard XM file, sample sounds\n"

@@ -24,6 +24,7 @@ struct Options {
   int fps = 60;                     // --fps, for --capture
   int from_position = -1;           // --from ORDER:ROW, for --capture
   int to_position = -1;             // --to ORDER:ROW, for --capture and --wav
+  int jobs = 0;                     // --jobs N, for --capture; 0: as the machine allows
 };
 
 // Fills `options` from argv. 0 on success; 2 after writing the reason and the

@@ -15,3 +15,6 @@ bool child_write(ChildProcess*, const void*, size_t) { return false; }
 bool child_queue_second(ChildProcess*, const void*, size_t) { return false; }
 void child_end_second(ChildProcess*) {}
 int child_finish(ChildProcess*) { return -1; }
+bool child_running(ChildProcess*) { return false; }
+void child_close_input(ChildProcess*) {}
+void child_kill(ChildProcess*) {}

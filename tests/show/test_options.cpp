@@ -55,6 +55,7 @@ TEST(Options, StatusAndMessage) {
       {{"--wav", "a.wav", "--to", "30:0"}, 0, ""},
       {{"--module", "m.xm", "--wav", "a.wav", "--to", "50:0"}, 0, ""},  // a module file's own end
       {{"--capture", "frames", "--fps", "60"}, 0, ""},
+      {{"--capture", "v.mkv", "--jobs", "256"}, 0, ""},
       // Unknown arguments and missing values.
       {{"--bogus"}, 2, "invite: unknown argument: --bogus (invite --help lists the options)\n"},
       {{"-"}, 2, "invite: unknown argument: - (invite --help lists the options)\n"},
@@ -72,6 +73,7 @@ TEST(Options, StatusAndMessage) {
       {{"--wav", "x", "--fps", "30"}, 2, "invite: --fps: only --capture takes it, not --wav\n"},
       {{"--fps", "30"}, 2, "invite: --fps: only --capture takes it, not the show\n"},
       {{"--from", "1:0"}, 2, "invite: --from: only --capture takes it, not the show\n"},
+      {{"--wav", "a.wav", "--jobs", "4"}, 2, "invite: --jobs: only --capture takes it, not --wav\n"},
       {{"--wav", "a.wav", "--from", "1:0"}, 2, "invite: --from: only --capture takes it, not --wav\n"},
       {{"--to", "1:0"}, 2, "invite: --to: only --capture and --wav take it, not the show\n"},
       {{"--wav", "a.wav", "--no-sound"}, 2, "invite: --no-sound: only the live show takes it, not --wav\n"},
@@ -85,6 +87,7 @@ TEST(Options, StatusAndMessage) {
       {{"--capture", "b", "--fps", "30x"}, 2, "invite: --fps 30x: not a whole number from 1 to 240\n"},
       {{"--capture", "b", "--fps", " 30"}, 2, "invite: --fps  30: not a whole number from 1 to 240\n"},
       {{"--capture", "b", "--fps", "+30"}, 2, "invite: --fps +30: not a whole number from 1 to 240\n"},
+      {{"--capture", "b", "--jobs", "0"}, 2, "invite: --jobs 0: not a whole number from 1 to 256\n"},
       {{"--capture", "b", "--from", "1:256"}, 2,
        "invite: --from 1:256: not a song position ORDER:ROW (order 0 to 255, row 0 to 255)\n"},
       {{"--capture", "b", "--to", "+1:0"}, 2,

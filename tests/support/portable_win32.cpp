@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,10 +66,23 @@ MemoryStream memory_streams[16];
 
 }  // namespace
 
+// A file of its own in the user's temporary folder, removed when closed. The
+// C library's tmpfile() numbers its files from 1 in every process, in the
+// drive's top folder: test programs run side by side take each other's names
+// and get no file.
+static FILE* private_temporary_file() {
+  char folder[MAX_PATH], name[MAX_PATH];
+  const DWORD n = GetTempPathA(sizeof folder, folder);
+  if (n == 0 || n >= sizeof folder || GetTempFileNameA(folder, "inv", 0, name) == 0) return nullptr;
+  FILE* file = std::fopen(name, "w+bD");  // D: deleted as the last handle closes
+  if (!file) DeleteFileA(name);
+  return file;
+}
+
 FILE* open_memstream(char** buffer, size_t* size) {
   for (MemoryStream& m : memory_streams) {
     if (m.file) continue;
-    FILE* file = std::tmpfile();
+    FILE* file = private_temporary_file();
     if (!file) return nullptr;
     m = {file, buffer, size};
     *buffer = nullptr;
