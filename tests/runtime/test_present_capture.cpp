@@ -18,21 +18,11 @@
 #include "runtime/song_position.h"
 #include "runtime/window.h"
 #include "show/capture.h"
+#include "support/capture_files.h"
 #include "support/portable.h"
 #include "support/shell.h"
 
 namespace {
-
-std::vector<char> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string frame_name(const std::string& dir, int k) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/frame_%06d.png", k);
-  return dir + name;
-}
 
 // Captures the dancing figure's halftone (0:08 to 1:00, 8 frames a second)
 // into `dir`; the child's exit status says whether it went through the

@@ -18,6 +18,7 @@
 #include "runtime/window.h"
 #include "show/capture.h"
 #include "show/show_end.h"
+#include "support/capture_files.h"
 #include "support/shell.h"
 
 namespace {
@@ -28,22 +29,6 @@ std::string temp_dir(const char* name) {
   std::string command = "rm -rf '" + dir + "'";
   run_shell(command);
   return dir;
-}
-
-std::vector<char> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-std::string frame_name(const std::string& dir, int k) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/frame_%06d.png", k);
-  return dir + name;
 }
 
 struct FrameSeen {

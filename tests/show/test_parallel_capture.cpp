@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "show/capture.h"
+#include "support/capture_files.h"
 #include "support/shell.h"
 
 extern char** environ;
@@ -35,17 +36,6 @@ std::string scratch(const std::string& name) {
 
 ShellOutcome invite(const std::string& arguments) {
   return run_shell("timeout -s KILL 120 '" INVITE_BINARY "' " + arguments + " 2>&1 >/dev/null </dev/null");
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-std::string frame_name(const std::string& dir, int k) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/frame_%06d.png", k);
-  return dir + name;
 }
 
 // Name and MD5 of every file in `dir`, in name order.

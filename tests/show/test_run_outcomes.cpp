@@ -20,6 +20,7 @@
 #include "runtime/arena.h"
 #include "runtime/capture_writer.h"
 #include "runtime/song_position.h"
+#include "support/capture_files.h"
 #include "support/shell.h"
 
 namespace {
@@ -57,11 +58,6 @@ std::string scratch(const char* name) {
                      "-" + std::to_string(getpid());
   run_shell("rm -rf '" + path + "'");
   return path;
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 long file_size(const std::string& path) {
