@@ -15,6 +15,7 @@ missing=
 command -v emcmake >/dev/null 2>&1 || missing="$missing emscripten"
 command -v node >/dev/null 2>&1 || missing="$missing nodejs"
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
+command -v make >/dev/null 2>&1 || missing="$missing make"
 command -v c++ >/dev/null 2>&1 || missing="$missing g++"
 if [ -n "$missing" ]; then
   say "missing:$missing (Debian: apt-get install --no-install-recommends$missing)"
