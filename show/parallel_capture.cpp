@@ -203,12 +203,13 @@ void read_progress(Stretch* s) {
 
 bool start_stretch(Stretch* s, const CaptureOptions& options, const char* module_path, int number,
                    const char* executable, char* error, size_t error_size) {
-  char spec[96];
+  char stretch_text[96];
   const CaptureStretchVideo video = !is_video(options.out) ? CaptureStretchVideo::none
                                     : is_mp4(options.out)  ? CaptureStretchVideo::for_mp4
                                                            : CaptureStretchVideo::for_mkv;
-  std::snprintf(spec, sizeof spec, "%lld %lld %d %d", s->first, s->end, number, static_cast<int>(video));
-  machine_set_environment(kStretchVariable, spec);
+  std::snprintf(stretch_text, sizeof stretch_text, "%lld %lld %d %d", s->first, s->end, number,
+                static_cast<int>(video));
+  machine_set_environment(kStretchVariable, stretch_text);
   machine_set_environment(kPartVariable, s->part.c_str());
   machine_set_environment(kProgressVariable, s->progress.c_str());
   const std::string fps = std::to_string(options.fps);
@@ -568,12 +569,12 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
 }
 
 bool capture_stretch_from_environment(CaptureOptions* options) {
-  const char* spec = std::getenv(kStretchVariable);
+  const char* stretch_text = std::getenv(kStretchVariable);
   const char* part = std::getenv(kPartVariable);
-  if (!spec || !part || !std::getenv(kProgressVariable)) return false;
+  if (!stretch_text || !part || !std::getenv(kProgressVariable)) return false;
   long long first = 0, end = 0;
   int number = 0, video = 0;
-  if (std::sscanf(spec, "%lld %lld %d %d", &first, &end, &number, &video) != 4) return false;
+  if (std::sscanf(stretch_text, "%lld %lld %d %d", &first, &end, &number, &video) != 4) return false;
   options->first_frame = first;
   options->end_frame = end;
   options->stretch.first_number = number;
