@@ -355,6 +355,10 @@ void run_children(Children* c, bool progress, WallClock::time_point started) {
   int next = 1;  // the next child to start
   WallClock::time_point last_progress = started;
   for (;;) {
+    // A quit request first: Ctrl-C or a signal to the whole process group
+    // reaches the children too, and a child it ended is part of the stop,
+    // not a failure.
+    if (quit_requested() && !c->stopping) stop_all(c);
     if (next < count && !c->stopping && (stretches[0].drawn > 0 || !stretches[0].running)) {
       for (; next < count && !c->stopping; ++next) start_child(c, next);
     }
@@ -369,6 +373,12 @@ void run_children(Children* c, bool progress, WallClock::time_point started) {
       s.running = false;
       s.status = child_finish(&s.child);
       read_progress(&s);
+      // A signal to the whole group can end a child a moment before this
+      // process hears its own: a child that did not end well is a failure
+      // only if no quit request follows within a tenth of a second.
+      for (int wait = 0; s.status != 0 && !c->stopping && wait < 10 && !quit_requested(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (s.status != 0 && !c->stopping && quit_requested()) stop_all(c);
       if (s.status != 0 && !c->stopping) {
         char said[256] = "";
         if (!child_error_line(&s.child, said, sizeof said))
@@ -377,7 +387,6 @@ void run_children(Children* c, bool progress, WallClock::time_point started) {
       }
     }
     if (!any && (next >= count || c->stopping)) break;
-    if (quit_requested() && !c->stopping) stop_all(c);
     for (Stretch& s : stretches)
       if (s.running) read_progress(&s);
     const WallClock::time_point now = WallClock::now();
@@ -411,6 +420,10 @@ int frames_on_disk(const char* out, long long first, int most) {
 
 int run_parallel_capture(const CaptureOptions& options, int jobs, const char* module_path) {
   const bool by_default = jobs <= 0;
+  // An .mp4's parts are encoded once more when they are joined, and a stop
+  // would wait for that encoding however long the capture ran: by default
+  // an .mp4 is one process's, which a stop leaves at once.
+  if (by_default && is_mp4(options.out)) return run_capture(options);
   if (by_default) jobs = capture_default_jobs();
   if (jobs <= 1) return run_capture(options);
   if (!capture_within_bound(options)) return 1;
