@@ -192,11 +192,25 @@ void mix_ramp(const int16_t* body, int64_t& pos, int64_t step, float* out, int n
               float sl, float sr) {
   Stretch s = stretch_from(pos, step);
   int64_t q = s.q;
+#if defined(__SSE2__)
+  // Both gains in one register, moved by one add and widened by one
+  // conversion: the same IEEE steps as two of each.
+  __m128 g = _mm_setr_ps(gl, gr, 0, 0);
+  const __m128 move = _mm_setr_ps(sl, sr, 0, 0);
+  const __m128d fraction_scale = _mm_set1_pd(kFractionScale);
+  for (int k = 0; k < n; ++k, out += 2, q += s.h) {
+    add_one(out, scaled_value_at(body, q), _mm_mul_pd(_mm_cvtps_pd(g), fraction_scale));
+    g = _mm_add_ps(g, move);
+  }
+  gl = _mm_cvtss_f32(g);
+  gr = _mm_cvtss_f32(_mm_shuffle_ps(g, g, 1));
+#else
   for (int k = 0; k < n; ++k, out += 2, q += s.h) {
     add_one(out, scaled_value_at(body, q), gains(gl, gr));
     gl += sl;
     gr += sr;
   }
+#endif
   pos = stretch_end(pos, step, q, n);
 }
 
