@@ -348,14 +348,12 @@ void draw_cloud_sprite(const float m[16], double x, double y, double z, double d
   CloudQuad q;
   if (!cloud_sprite_quad(m, x, y, z, d, e, f, &q)) return;
   static const float kTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  glColor4f(1, 1, 1, static_cast<float>(q.alpha));
-  imm_begin(GL_QUADS);
+  imm_colour(1, 1, 1, static_cast<float>(q.alpha));
   for (int k = 0; k < 4; ++k) {
     imm_tex_coord(kTexCoords[k][0], kTexCoords[k][1]);
     imm_vertex(static_cast<float>(q.corner[k][0]), static_cast<float>(q.corner[k][1]),
                static_cast<float>(q.corner[k][2]));
   }
-  imm_end();
 }
 
 void plane_draw(const PlaneState& s, int order) {
@@ -407,7 +405,9 @@ void plane_draw(const PlaneState& s, int order) {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, pl.cloud_texture);
   const double d = plane_sprite_half_width(s, order), e = plane_sprite_half_height(s, order);
+  imm_begin(GL_QUADS);  // every cloud in one batch
   for (const CloudPosition& c : s.clouds) draw_cloud_sprite(m, c.x, c.y, c.z, d, e, 1);
+  imm_end();
 
   glDisable(GL_TEXTURE_2D);
   glDepthMask(GL_TRUE);
