@@ -33,10 +33,8 @@ namespace {
 
 constexpr int kUnits = 2;
 
-// One vertex as the arrays hand it to the driver, every attribute in place
-// whether or not the batch gives it.
-struct Vertex {
-  float position[3];
+// The attributes the next vertex takes.
+struct Attributes {
   float colour[4];
   float normal[3];
   float tex[kUnits][2];
@@ -53,10 +51,19 @@ struct Batch {
   unsigned mode = GL_QUADS;
   int count = 0;
   unsigned given = 0;
-  Vertex next{};  // the attributes the next vertex takes
+  Attributes next{};
 };
 Batch batch;
-Vertex vertices[kCapacity];
+
+// One array per attribute, holding only what the batch gives: the driver
+// copies each enabled array once per draw.
+struct Arrays {
+  float position[kCapacity][3];
+  float colour[kCapacity][4];
+  float normal[kCapacity][3];
+  float tex[kUnits][kCapacity][2];
+};
+Arrays arrays;
 
 template <typename Proc>
 Proc proc(Proc* cached, const char* name) {
@@ -76,11 +83,11 @@ void fill_from_current(unsigned attribute) {
   if (attribute == kColour) {
     glGetFloatv(GL_CURRENT_COLOR, v);
     for (int i = 0; i < batch.count; ++i)
-      for (int c = 0; c < 4; ++c) vertices[i].colour[c] = v[c];
+      for (int c = 0; c < 4; ++c) arrays.colour[i][c] = v[c];
   } else if (attribute == kNormal) {
     glGetFloatv(GL_CURRENT_NORMAL, v);
     for (int i = 0; i < batch.count; ++i)
-      for (int c = 0; c < 3; ++c) vertices[i].normal[c] = v[c];
+      for (int c = 0; c < 3; ++c) arrays.normal[i][c] = v[c];
   } else {
     const int unit = attribute == kTexture ? 0 : 1;
     static PFNGLACTIVETEXTUREARBPROC active = nullptr;
@@ -90,7 +97,7 @@ void fill_from_current(unsigned attribute) {
     glGetFloatv(GL_CURRENT_TEXTURE_COORDS, v);
     if (active) active(static_cast<GLenum>(was));
     for (int i = 0; i < batch.count; ++i)
-      for (int c = 0; c < 2; ++c) vertices[i].tex[unit][c] = v[c];
+      for (int c = 0; c < 2; ++c) arrays.tex[unit][i][c] = v[c];
   }
 }
 
@@ -103,22 +110,21 @@ void give(unsigned attribute) {
 // The vertices so far as one draw from client arrays.
 void draw() {
   if (batch.count == 0) return;
-  constexpr GLsizei kStride = sizeof(Vertex);
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, kStride, vertices[0].position);
+  glVertexPointer(3, GL_FLOAT, 0, arrays.position);
   if (batch.given & kColour) {
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, kStride, vertices[0].colour);
+    glColorPointer(4, GL_FLOAT, 0, arrays.colour);
   }
   if (batch.given & kNormal) {
     glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, kStride, vertices[0].normal);
+    glNormalPointer(GL_FLOAT, 0, arrays.normal);
   }
   for (unsigned unit = 0; unit < kUnits; ++unit) {
     if (!(batch.given & (kTexture << unit))) continue;
     if (unit) client_active_texture(unit);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, kStride, vertices[0].tex[unit]);
+    glTexCoordPointer(2, GL_FLOAT, 0, arrays.tex[unit]);
     if (unit) client_active_texture(0);
   }
   glDrawArrays(batch.mode, 0, batch.count);
@@ -163,9 +169,18 @@ void imm_tex_coord_unit(int unit, float s, float t) {
 }
 
 void imm_vertex(float x, float y, float z) {
-  Vertex& v = vertices[batch.count++];
-  v = batch.next;
-  v.position[0] = x, v.position[1] = y, v.position[2] = z;
+  const int i = batch.count++;
+  const Attributes& a = batch.next;
+  const unsigned given = batch.given;
+  float* p = arrays.position[i];
+  p[0] = x, p[1] = y, p[2] = z;
+  if (given & kColour)
+    for (int c = 0; c < 4; ++c) arrays.colour[i][c] = a.colour[c];
+  if (given & kNormal)
+    for (int c = 0; c < 3; ++c) arrays.normal[i][c] = a.normal[c];
+  for (int unit = 0; unit < kUnits; ++unit)
+    if (given & (kTexture << unit))
+      for (int c = 0; c < 2; ++c) arrays.tex[unit][i][c] = a.tex[unit][c];
   if (batch.count == kCapacity) draw();
 }
 
