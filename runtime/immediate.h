@@ -13,11 +13,12 @@
 //
 // An attribute a batch gives applies to the vertices after it (those before
 // take the GL's current value), one it does not give is the GL's current
-// value throughout, as in immediate mode. Unlike glEnd, imm_end leaves the
-// GL's current colour, normal and texture coordinates as they were before
-// the batch: every caller sets what it draws with or restores it with
-// glPopAttrib (and Mesa lets a current colour set just before a glPopAttrib
-// override the one the pop restores).
+// value throughout, as in immediate mode. What the GL's current colour,
+// normal and texture coordinates are after imm_end is left open (the driver's
+// form leaves them as they were before the batch, the layer's as glEnd does):
+// every caller sets what it draws with or restores it with glPopAttrib.
+// (Setting them after the draw is no way out: Mesa lets a current colour set
+// just before a glPopAttrib override the one the pop restores.)
 // Modes: GL_QUADS and GL_LINES (a batch longer than the buffer is drawn in
 // pieces that end on a primitive, counted from the batch's own start).
 // Display lists are compiled with the GL's own calls: their vertices are
