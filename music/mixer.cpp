@@ -138,22 +138,25 @@ inline int load_pair(const int16_t* body, int64_t q) {
 __attribute__((target("avx2"))) int64_t pairs_wide(const int16_t* body, int64_t q, int64_t h, float* out, int pairs,
                                                    float gl, float gr) {
   const __m256d g = _mm256_set_pd(prescaled(gr), prescaled(gl), prescaled(gr), prescaled(gl));
-  const __m256d scale = _mm256_set1_pd(2147483648.0);
+  const __m256d magic = _mm256_set1_pd(6755399441055744.0);  // 1.5 x 2^52
+  const __m256i magic_bits = _mm256_castpd_si256(magic);
   // The four fractions travel in one register beside the scalar positions.
   __m256i qv = _mm256_setr_epi64x(q, q + h, q + 2 * h, q + 3 * h);
   const __m256i advance = _mm256_set1_epi64x(4 * h), fraction_mask = _mm256_set1_epi64x(0x7FFFFFFF);
-  const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
   int k = 0;
   for (; k + 2 <= pairs; k += 2, out += 8, q += 4 * h) {
     const __m128i both = _mm_setr_epi32(load_pair(body, q), load_pair(body, q + h), load_pair(body, q + 2 * h),
                                         load_pair(body, q + 3 * h));
-    const __m128i f =
-        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_and_si256(qv, fraction_mask), low_halves));
+    const __m256i f = _mm256_and_si256(qv, fraction_mask);
     qv = _mm256_add_epi64(qv, advance);
     const __m128i a = _mm_srai_epi32(_mm_slli_epi32(both, 16), 16);
     const __m128i d = _mm_sub_epi32(_mm_srai_epi32(both, 16), a);
-    const __m256d x = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(a), scale),
-                                    _mm256_mul_pd(_mm256_cvtepi32_pd(f), _mm256_cvtepi32_pd(d)));
+    // The scaled value in 64-bit integers, below 2^48 in magnitude; adding
+    // 1.5 x 2^52 to its bits and subtracting it as a double converts it
+    // exactly.
+    const __m256i xi = _mm256_add_epi64(_mm256_slli_epi64(_mm256_cvtepi32_epi64(a), 31),
+                                        _mm256_mul_epi32(f, _mm256_cvtepi32_epi64(d)));
+    const __m256d x = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(xi, magic_bits)), magic);
     const __m256 o = _mm256_loadu_ps(out);
     __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(o));
     __m256d hi = _mm256_cvtps_pd(_mm256_extractf128_ps(o, 1));
