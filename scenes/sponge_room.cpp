@@ -79,6 +79,72 @@ bool in_kept_quarter(float x, float y, float z) {
   return true;
 }
 
+#ifdef GL_T2F_N3F_V3F
+// Where the GL has vertex arrays, the cell cubes of a sponge go in batches.
+// A batch must give the same pixels as the cubes' lists, one by one:
+// - each cube face is the two triangles a compiled list makes of its quad,
+//   corners 0 1 3 and 1 2 3 (a quad drawn as such is split the other way);
+// - the cube's x and y are added to its corners instead of being moved to by
+//   the modelview: every coordinate is a small multiple of 0.5 and the
+//   projection's x and y scales are 1, so the sums and the clip-space x and y
+//   are exact;
+// - the depth is the projection's rounded product of the modelview's z, so a
+//   cube's z stays in the modelview and a batch holds a run of cubes at one z.
+// That makes a draw for about every two or three cubes instead of one for
+// each, and the start-up's sponge room several times quicker.
+struct CellVertex {
+  float s, t;
+  float normal[3];
+  float x, y, z;
+};
+constexpr int kBatchCubes = 64;
+constexpr int kFaceTriangleCorners[6] = {0, 1, 3, 1, 2, 3};
+
+struct CellBatch {
+  CellVertex vertices[kBatchCubes * 6 * 6];
+  int cubes = 0;
+  int z = 0;
+};
+CellBatch batch;
+
+void draw_batch() {
+  if (batch.cubes == 0) return;
+  glPushMatrix();
+  glTranslated(0, 0, batch.z);
+  glDrawArrays(GL_TRIANGLES, 0, batch.cubes * 6 * 6);
+  glPopMatrix();
+  batch.cubes = 0;
+}
+
+void add_to_batch(const SpongeCell& cell) {
+  if (batch.cubes == kBatchCubes || (batch.cubes > 0 && cell.z != batch.z)) draw_batch();
+  batch.z = cell.z;
+  CellVertex* v = batch.vertices + batch.cubes * 6 * 6;
+  for (const CubeFace& f : kCubeFaces)
+    for (int corner : kFaceTriangleCorners) {
+      const CubeCorner& c = f.corner[corner];
+      *v++ = {c.s * kCellSpan, c.t * kCellSpan, {f.normal[0], f.normal[1], f.normal[2]},
+              static_cast<float>(cell.x) + c.x, static_cast<float>(cell.y) + c.y, c.z};
+    }
+  batch.cubes += 1;
+}
+
+// One sponge whose centre the modelview has moved to `place`, in the cell
+// order of draw_sponge, leaving out the cubes that cannot reach the kept
+// quarter.
+void draw_sponge_quarter(const float place[3]) {
+  const int n = sponge_cells(0, 2, room.cells, kSpongeCellLimit);
+  glBindTexture(GL_TEXTURE_2D, room.cell_texture);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glInterleavedArrays(GL_T2F_N3F_V3F, 0, batch.vertices);
+  for (int i = 0; i < n; ++i) {
+    const SpongeCell& c = room.cells[i];
+    if (in_kept_quarter(place[0] + c.x, place[1] + c.y, place[2] + c.z)) add_to_batch(c);
+  }
+  draw_batch();
+  glPopClientAttrib();
+}
+#else
 // One sponge whose centre the modelview has moved to `place`, cell cube by
 // cell cube as draw_sponge does, leaving out the cubes that cannot reach
 // the kept quarter.
@@ -93,6 +159,7 @@ void draw_sponge_quarter(const float place[3]) {
     glPopMatrix();
   }
 }
+#endif
 
 // The six faces of kCubeFaces as one batch, texture coordinates scaled by
 // `span`, with their normals when `lit`.
