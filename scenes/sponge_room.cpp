@@ -87,7 +87,8 @@ bool in_kept_quarter(float x, float y, float z) {
 // first. The room texture is the same to the byte as with the cubes' lists
 // drawn one by one (the room's GL tests compare the two):
 // - each cube face is the two triangles a compiled list makes of its quad,
-//   corners 0 1 3 and 1 2 3 (a quad drawn as such is split the other way);
+//   corners 0 1 3 and 1 2 3 (a quad drawn as such is split the other way),
+//   indexed so that each corner is transformed and lit once;
 // - a cube's eye-space x and y are added to its corners instead of being
 //   moved to by the modelview: every coordinate is a small multiple of 0.5
 //   and the projection's x and y scales are 1, so the sums and the
@@ -103,12 +104,14 @@ struct CellVertex {
   float normal[3];
   float x, y, z;
 };
-constexpr int kCubeVertices = 6 * 6;  // two triangles a face
-constexpr int kBatchCubes = 1024;
+constexpr int kCubeVertices = 6 * 4;          // the corners of the faces
+constexpr int kCubeIndices = 6 * 6;           // two triangles a face
+constexpr int kBatchCubes = 1024;             // whose corners a 16-bit index reaches
 constexpr int kFaceTriangleCorners[6] = {0, 1, 3, 1, 2, 3};
 
 struct CellBatch {
   CellVertex vertices[kBatchCubes * kCubeVertices];
+  GLushort indices[kBatchCubes * kCubeIndices];  // the same for every batch
   int cubes = 0;
   int z = 0;
 };
@@ -126,7 +129,7 @@ void draw_batch() {
   if (b.cubes == 0) return;
   glPushMatrix();
   glTranslated(0, 0, b.z);
-  glDrawArrays(GL_TRIANGLES, 0, b.cubes * kCubeVertices);
+  glDrawElements(GL_TRIANGLES, b.cubes * kCubeIndices, GL_UNSIGNED_SHORT, b.indices);
   glPopMatrix();
   b.cubes = 0;
 }
@@ -138,11 +141,9 @@ void add_to_batch(const SpongeCell& cell) {
   b.z = cell.z;
   CellVertex* v = b.vertices + b.cubes * kCubeVertices;
   for (const CubeFace& f : kCubeFaces)
-    for (int corner : kFaceTriangleCorners) {
-      const CubeCorner& c = f.corner[corner];
+    for (const CubeCorner& c : f.corner)
       *v++ = {c.s * kCellSpan, c.t * kCellSpan, {f.normal[0], f.normal[1], f.normal[2]},
               static_cast<float>(cell.x) + c.x, static_cast<float>(cell.y) + c.y, c.z};
-    }
   b.cubes += 1;
 }
 
@@ -167,6 +168,10 @@ void collect_tunnel_cubes(const float places[12][3]) {
 void draw_tunnel_quarter(const float places[12][3]) {
   collect_tunnel_cubes(places);
   glBindTexture(GL_TEXTURE_2D, room.cell_texture);
+  GLushort* index = tunnel.batch.indices;
+  for (int cube = 0; cube < kBatchCubes; ++cube)
+    for (int face = 0; face < 6; ++face)
+      for (int corner : kFaceTriangleCorners) *index++ = static_cast<GLushort>(cube * kCubeVertices + face * 4 + corner);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glInterleavedArrays(GL_T2F_N3F_V3F, 0, tunnel.batch.vertices);
   glLoadIdentity();
