@@ -175,7 +175,6 @@ int create_gl_window(const char* caption, int width, int height, int colour_bits
     video_destroy_window();
     return 0;
   }
-  video_set_swap_interval(1);
   frame_init(window.allow_offscreen);
   window.exists = true;
   window.width = width;
@@ -183,7 +182,11 @@ int create_gl_window(const char* caption, int width, int height, int colour_bits
   window.colour_bits = colour_bits;
   window.fullscreen = 0;
   window.desktop_fullscreen = false;
+  // The swap that shows the new window shows black: it need not wait for the
+  // display's refresh. Later swaps do.
+  video_set_swap_interval(0);
   if (!hidden) apply_windowed_form(width, height);
+  video_set_swap_interval(1);
   glViewport(0, 0, width, height);
   return 1;
 }

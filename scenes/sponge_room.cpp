@@ -3,6 +3,8 @@
 #include "data/sponge_room.h"
 #include "runtime/gl_state.h"
 
+#include <algorithm>
+
 #include <GL/gl.h>
 #include <GL/glext.h>  // GL_CLAMP_TO_EDGE, which Windows' GL 1.1 header lacks
 #include <GL/glu.h>
@@ -79,9 +81,109 @@ bool in_kept_quarter(float x, float y, float z) {
   return true;
 }
 
+#ifdef GL_T2F_N3F_V3F
+// Where the GL has vertex arrays, the kept cell cubes of all twelve sponges
+// go in a few large batches, a batch for each depth in the tunnel, nearest
+// first. The room texture is the same to the byte as with the cubes' lists
+// drawn one by one (the room's GL tests compare the two):
+// - each cube face is the two triangles a compiled list makes of its quad,
+//   corners 0 1 3 and 1 2 3 (a quad drawn as such is split the other way),
+//   indexed so that each corner is transformed and lit once;
+// - a cube's eye-space x and y are added to its corners instead of being
+//   moved to by the modelview: every coordinate is a small multiple of 0.5
+//   and the projection's x and y scales are 1, so the sums and the
+//   clip-space x and y are exact;
+// - the depth is the projection's rounded product of the modelview's z, so
+//   the cube's eye-space z stays in the modelview, and cubes share a batch
+//   only at one z;
+// - no two cubes meet at exactly one depth in any pixel of the picture, so
+//   the order of the cubes leaves the picture as it is.
+// About a hundred draws instead of one for each of 20,000 cubes.
+struct CellVertex {
+  float s, t;
+  float normal[3];
+  float x, y, z;
+};
+constexpr int kCubeVertices = 6 * 4;          // the corners of the faces
+constexpr int kCubeIndices = 6 * 6;           // two triangles a face
+constexpr int kBatchCubes = 1024;             // whose corners a 16-bit index reaches
+constexpr int kFaceTriangleCorners[6] = {0, 1, 3, 1, 2, 3};
+
+struct CellBatch {
+  CellVertex vertices[kBatchCubes * kCubeVertices];
+  GLushort indices[kBatchCubes * kCubeIndices];  // the same for every batch
+  int cubes = 0;
+  int z = 0;
+};
+
+// The kept cubes of the tunnel at their eye-space centres, and the batch.
+struct TunnelCubes {
+  SpongeCell cells[12 * kSpongeCellLimit];
+  int count = 0;
+  CellBatch batch;
+};
+TunnelCubes tunnel;
+
+void draw_batch() {
+  CellBatch& b = tunnel.batch;
+  if (b.cubes == 0) return;
+  glPushMatrix();
+  glTranslated(0, 0, b.z);
+  glDrawElements(GL_TRIANGLES, b.cubes * kCubeIndices, GL_UNSIGNED_SHORT, b.indices);
+  glPopMatrix();
+  b.cubes = 0;
+}
+
+// A cube at eye-space centre `cell` into the batch of its z.
+void add_to_batch(const SpongeCell& cell) {
+  CellBatch& b = tunnel.batch;
+  if (b.cubes == kBatchCubes || (b.cubes > 0 && cell.z != b.z)) draw_batch();
+  b.z = cell.z;
+  CellVertex* v = b.vertices + b.cubes * kCubeVertices;
+  for (const CubeFace& f : kCubeFaces)
+    for (const CubeCorner& c : f.corner)
+      *v++ = {c.s * kCellSpan, c.t * kCellSpan, {f.normal[0], f.normal[1], f.normal[2]},
+              static_cast<float>(cell.x) + c.x, static_cast<float>(cell.y) + c.y, c.z};
+  b.cubes += 1;
+}
+
+// The cubes of the twelve sponges that can reach the kept quarter, at their
+// eye-space centres, nearest first.
+void collect_tunnel_cubes(const float places[12][3]) {
+  tunnel.count = 0;
+  const int n = sponge_cells(0, 2, room.cells, kSpongeCellLimit);
+  for (int s = 0; s < 12; ++s)
+    for (int i = 0; i < n; ++i) {
+      const SpongeCell at = {static_cast<int>(places[s][0]) + room.cells[i].x,
+                             static_cast<int>(places[s][1]) + room.cells[i].y,
+                             static_cast<int>(places[s][2]) + room.cells[i].z};
+      if (!in_kept_quarter(static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z))) continue;
+      tunnel.cells[tunnel.count++] = at;
+    }
+  std::stable_sort(tunnel.cells, tunnel.cells + tunnel.count,
+                   [](const SpongeCell& a, const SpongeCell& b) { return a.z > b.z; });
+}
+
+// The kept cubes of the tunnel from the eye's modelview, depth by depth.
+void draw_tunnel_quarter(const float places[12][3]) {
+  collect_tunnel_cubes(places);
+  glBindTexture(GL_TEXTURE_2D, room.cell_texture);
+  GLushort* index = tunnel.batch.indices;
+  for (int cube = 0; cube < kBatchCubes; ++cube)
+    for (int face = 0; face < 6; ++face)
+      for (int corner : kFaceTriangleCorners) *index++ = static_cast<GLushort>(cube * kCubeVertices + face * 4 + corner);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glInterleavedArrays(GL_T2F_N3F_V3F, 0, tunnel.batch.vertices);
+  glLoadIdentity();
+  for (int i = 0; i < tunnel.count; ++i) add_to_batch(tunnel.cells[i]);
+  draw_batch();
+  glPopClientAttrib();
+}
+#endif
+
 // One sponge whose centre the modelview has moved to `place`, cell cube by
 // cell cube as draw_sponge does, leaving out the cubes that cannot reach
-// the kept quarter.
+// the kept quarter (where the tunnel is not drawn in batches).
 void draw_sponge_quarter(const float place[3]) {
   const int n = sponge_cells(0, 2, room.cells, kSpongeCellLimit);
   for (int i = 0; i < n; ++i) {
@@ -181,6 +283,9 @@ void render_tunnel(SpongeDrawing drawing) {
 
   float places[12][3];
   sponge_places(places);
+#ifdef GL_T2F_N3F_V3F
+  if (drawing == SpongeDrawing::kept_quarter) return draw_tunnel_quarter(places);
+#endif
   for (int i = 0; i < 12; ++i) {
     const SpongeStep& s = kSpongeWalk[i];
     if (s.from_eye) glLoadIdentity();

@@ -65,8 +65,10 @@ void sponge_spin_step(SpongeSpin* spin, int row, double dt);
 // lower-left 256 x 256 of it and builds the room's display list. Leaves the
 // back buffer drawn over; running it again replaces what it made. Always 1.
 // Only the cell cubes that can reach the kept quarter of the picture are
-// drawn (about a third of them); sponge_room_init_every_cell draws all
-// 96000 and makes the same room texture to the byte (tests compare them).
+// drawn (about a third of them), where the GL has vertex arrays in a batch
+// for each depth of the tunnel rather than one by one;
+// sponge_room_init_every_cell draws all 96000, one by one, and makes the
+// same room texture to the byte (tests compare them).
 int sponge_room_init();
 int sponge_room_init_every_cell();
 

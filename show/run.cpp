@@ -166,10 +166,11 @@ void set_up_step() {
   if (!create_gl_window(show_text::kCaption, kWidth, kHeight, kColourBits, settings.hidden_window))
     return stop_at(RunEnd::startup_failed);
   state.made.window = true;
+  // Neither the full-screen form's swap (black) nor the loading bar's swaps
+  // wait for the display.
+  set_swap_sync(false);
   set_fullscreen(fullscreen);
   startup_timings_mark("window and context");
-  // The loading bar's swaps do not wait for the display.
-  set_swap_sync(false);
   state.stage = state.init_table->count > 0 ? Stage::init : Stage::music_start;
 }
 
