@@ -157,12 +157,13 @@ __attribute__((target("avx2"))) int64_t pairs_wide(const int16_t* body, int64_t 
     const __m256i xi = _mm256_add_epi64(_mm256_slli_epi64(_mm256_cvtepi32_epi64(a), 31),
                                         _mm256_mul_epi32(f, _mm256_cvtepi32_epi64(d)));
     const __m256d x = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(xi, magic_bits)), magic);
-    const __m256 o = _mm256_loadu_ps(out);
-    __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(o));
-    __m256d hi = _mm256_cvtps_pd(_mm256_extractf128_ps(o, 1));
-    lo = _mm256_add_pd(lo, _mm256_mul_pd(_mm256_permute4x64_pd(x, 0x50), g));
-    hi = _mm256_add_pd(hi, _mm256_mul_pd(_mm256_permute4x64_pd(x, 0xFA), g));
-    _mm256_storeu_ps(out, _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo)));
+    // Each half of the output on its own: loads and stores, no lane moves.
+    const __m256d lo =
+        _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(out)), _mm256_mul_pd(_mm256_permute4x64_pd(x, 0x50), g));
+    const __m256d hi =
+        _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(out + 4)), _mm256_mul_pd(_mm256_permute4x64_pd(x, 0xFA), g));
+    _mm_storeu_ps(out, _mm256_cvtpd_ps(lo));
+    _mm_storeu_ps(out + 4, _mm256_cvtpd_ps(hi));
   }
   if (k < pairs) q = pairs_portable(body, q, h, out, 1, gl, gr);
   return q;
