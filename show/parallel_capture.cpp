@@ -530,7 +530,10 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
   } else if (kept > 0) {
     const std::string list = parts + "/list.txt";
     FILE* f = std::fopen(list.c_str(), "w");
-    for (int i = 0; f && i < kept_parts; ++i) std::fprintf(f, "file '%s'\n", stretches[i].part.c_str());
+    // By their names alone: ffmpeg reads a list's paths from the list's own
+    // directory, where the parts are.
+    for (int i = 0; f && i < kept_parts; ++i)
+      std::fprintf(f, "file '%s'\n", stretches[i].part.substr(stretches[i].part.rfind('/') + 1).c_str());
     joined = f && std::fclose(f) == 0;
     if (!joined) join_error = "cannot write " + list + ": " + std::strerror(errno);
     else if (!capture_writer_join_video(list.c_str(), options.out, error, sizeof error)) joined = false, join_error = error;
