@@ -180,14 +180,11 @@ struct Stretch {
 };
 
 bool is_video(const char* out) {
-  const size_t n = std::strlen(out);
-  return n > 4 && (std::strcmp(out + n - 4, ".mp4") == 0 || std::strcmp(out + n - 4, ".mkv") == 0);
+  const CaptureOutputKind kind = capture_output_kind(out);
+  return kind == CaptureOutputKind::mp4 || kind == CaptureOutputKind::mkv;
 }
 
-bool is_mp4(const char* out) {
-  const size_t n = std::strlen(out);
-  return n > 4 && std::strcmp(out + n - 4, ".mp4") == 0;
-}
+bool is_mp4(const char* out) { return capture_output_kind(out) == CaptureOutputKind::mp4; }
 
 void read_progress(Stretch* s) {
   FILE* f = std::fopen(s->progress.c_str(), "rb");
