@@ -572,9 +572,13 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
     const std::string list = parts + "/list.txt";
     FILE* f = std::fopen(list.c_str(), "w");
     // By their names alone: ffmpeg reads a list's paths from the list's own
-    // directory, where the parts are.
+    // directory, where the parts are. Each with its length, which ffmpeg
+    // would otherwise take from its last picture's start, a frame short:
+    // every part after the first would start a frame early, its pictures
+    // and its sound.
     for (int i = 0; f && i < kept_parts; ++i)
-      std::fprintf(f, "file '%s'\n", stretches[i].part.substr(stretches[i].part.rfind('/') + 1).c_str());
+      std::fprintf(f, "file '%s'\nduration %.6f\n", stretches[i].part.substr(stretches[i].part.rfind('/') + 1).c_str(),
+                   static_cast<double>(stretches[i].written) / options.fps);
     joined = f && std::fclose(f) == 0;
     if (!joined) join_error = "cannot write " + list + ": " + std::strerror(errno);
     else if (!capture_writer_join_video(list.c_str(), options.out, error, sizeof error)) joined = false, join_error = error;
