@@ -35,7 +35,6 @@ unsigned png_worker_count(unsigned cores) {
   return count < 1 ? 1 : count > 4 ? 4 : count;
 }
 
-
 // A streamed 16-bit stereo WAV file; the sizes are filled in at the end.
 // Counted in 64 bits: the RIFF sizes hold 32, and a soundtrack that would
 // pass them is refused before its first byte too many is written.
