@@ -366,11 +366,15 @@ void run_children(Children* c, bool progress, WallClock::time_point started) {
   const bool threads_given = std::getenv("LP_NUM_THREADS") != nullptr;
   if (!threads_given) {
     // Few rasteriser threads a child: the children fill the processors. With
-    // a processor or less a child, it rasterises on its own thread (0): on
-    // 15 cores with 15 children that took the same processor time as two
-    // threads a child and no more wall time, and spares the hand-over.
+    // less than two processors a child, it rasterises on its own thread (0):
+    // on 15 cores with 15 children that took the same processor time as two
+    // threads a child and no more wall time, and spares the hand-over. With
+    // more, two threads and never more: a whole-show capture at 60 fps on 15
+    // cores took 96 s with 2 children of two threads against 165 s with four
+    // threads each, and 52 s with 4 children of two threads against 62 s with
+    // none and 92 s with three (the further threads only cost processor time).
     const int threads = machine_usable_cores() / count;
-    machine_set_environment("LP_NUM_THREADS", std::to_string(threads < 2 ? 0 : std::min(threads, 4)).c_str());
+    machine_set_environment("LP_NUM_THREADS", threads < 2 ? "0" : "2");
   }
   if (quit_requested()) c->stopping = true;  // during the plan: no child starts
   for (int i = 0; i < count && !c->stopping; ++i) start_child(c, i);
