@@ -139,12 +139,17 @@ __attribute__((target("avx2"))) int64_t pairs_wide(const int16_t* body, int64_t 
                                                    float gl, float gr) {
   const __m256d g = _mm256_set_pd(prescaled(gr), prescaled(gl), prescaled(gr), prescaled(gl));
   const __m256d scale = _mm256_set1_pd(2147483648.0);
+  // The four fractions travel in one register beside the scalar positions.
+  __m256i qv = _mm256_setr_epi64x(q, q + h, q + 2 * h, q + 3 * h);
+  const __m256i advance = _mm256_set1_epi64x(4 * h), fraction_mask = _mm256_set1_epi64x(0x7FFFFFFF);
+  const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
   int k = 0;
   for (; k + 2 <= pairs; k += 2, out += 8, q += 4 * h) {
-    const int64_t q1 = q + h, q2 = q + 2 * h, q3 = q + 3 * h;
-    const __m128i both = _mm_setr_epi32(load_pair(body, q), load_pair(body, q1), load_pair(body, q2), load_pair(body, q3));
-    const __m128i f = _mm_setr_epi32(static_cast<int>(q & 0x7FFFFFFF), static_cast<int>(q1 & 0x7FFFFFFF),
-                                     static_cast<int>(q2 & 0x7FFFFFFF), static_cast<int>(q3 & 0x7FFFFFFF));
+    const __m128i both = _mm_setr_epi32(load_pair(body, q), load_pair(body, q + h), load_pair(body, q + 2 * h),
+                                        load_pair(body, q + 3 * h));
+    const __m128i f =
+        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_and_si256(qv, fraction_mask), low_halves));
+    qv = _mm256_add_epi64(qv, advance);
     const __m128i a = _mm_srai_epi32(_mm_slli_epi32(both, 16), 16);
     const __m128i d = _mm_sub_epi32(_mm_srai_epi32(both, 16), a);
     const __m256d x = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(a), scale),
@@ -187,11 +192,25 @@ void mix_ramp(const int16_t* body, int64_t& pos, int64_t step, float* out, int n
               float sl, float sr) {
   Stretch s = stretch_from(pos, step);
   int64_t q = s.q;
+#if defined(__SSE2__)
+  // Both gains in one register, moved by one add and widened by one
+  // conversion: the same IEEE steps as two of each.
+  __m128 g = _mm_setr_ps(gl, gr, 0, 0);
+  const __m128 move = _mm_setr_ps(sl, sr, 0, 0);
+  const __m128d fraction_scale = _mm_set1_pd(kFractionScale);
+  for (int k = 0; k < n; ++k, out += 2, q += s.h) {
+    add_one(out, scaled_value_at(body, q), _mm_mul_pd(_mm_cvtps_pd(g), fraction_scale));
+    g = _mm_add_ps(g, move);
+  }
+  gl = _mm_cvtss_f32(g);
+  gr = _mm_cvtss_f32(_mm_shuffle_ps(g, g, 1));
+#else
   for (int k = 0; k < n; ++k, out += 2, q += s.h) {
     add_one(out, scaled_value_at(body, q), gains(gl, gr));
     gl += sl;
     gr += sr;
   }
+#endif
   pos = stretch_end(pos, step, q, n);
 }
 

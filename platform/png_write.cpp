@@ -95,7 +95,11 @@ bool write_chunk(FILE* file, const char* type, const unsigned char* data, size_t
   put32(head, static_cast<uint32_t>(size));
   for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<unsigned char>(type[i]);
   unsigned char tail[4];
-  put32(tail, libdeflate_crc32(libdeflate_crc32(0, head + 4, 4), data, size));
+  // libdeflate_crc32 answers a null buffer with the CRC's initial value,
+  // whatever came before: an empty chunk's CRC is that of its type alone.
+  uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+  if (size > 0) crc = libdeflate_crc32(crc, data, size);
+  put32(tail, crc);
   return std::fwrite(head, 1, 8, file) == 8 && (size == 0 || std::fwrite(data, 1, size, file) == size) &&
          std::fwrite(tail, 1, 4, file) == 4;
 }

@@ -10,6 +10,7 @@
 #include "runtime/arena.h"
 #include "runtime/fmath.h"
 #include "runtime/gl_state.h"
+#include "runtime/immediate.h"
 
 static_assert(kPoseColumns == kMaskColumns && kPoseRows == kMaskRows);
 static_assert(kMaskCount == 2 * kPoseCount);
@@ -111,16 +112,16 @@ void figure_grid_draw_cells(const uint8_t* cells) {
   // One quad between each four neighbouring cells, corners clockwise on
   // screen from the top left.
   constexpr int kCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  glBegin(GL_QUADS);
+  imm_begin(GL_QUADS);
   for (int y = 0; y < kGridRows - 1; ++y)
     for (int x = 0; x < kGridColumns - 1; ++x)
       for (const auto& k : kCorner) {
         const int vx = x + k[0], vy = y + k[1];
         const float g = cells[vy * kGridColumns + vx] * kByteToLevel;
-        glColor4f(g, g, g, 1);
-        glVertex3f(static_cast<float>(vx), static_cast<float>(vy), 0);
+        imm_colour(g, g, g, 1);
+        imm_vertex(static_cast<float>(vx), static_cast<float>(vy), 0);
       }
-  glEnd();
+  imm_end();
 
   glDepthMask(GL_TRUE);
   glPopAttrib();

@@ -3,6 +3,7 @@
 #include "data/plane_pictures.h"
 #include "runtime/fmath.h"
 #include "runtime/gl_state.h"
+#include "runtime/immediate.h"
 #include "runtime/random.h"
 #include "scenes/block_mesh.h"
 #include "scenes/town/town_models.h"
@@ -145,12 +146,12 @@ void build_lists(TownListForm form) {
 
 void rigging(const RiggingLine (&lines)[4]) {
   glColor4f(0, 0, 0, 1);
-  glBegin(GL_LINES);
+  imm_begin(GL_LINES);
   for (const RiggingLine& l : lines) {
-    glVertex3fv(l.from);
-    glVertex3fv(l.to);
+    imm_vertex(l.from[0], l.from[1], l.from[2]);
+    imm_vertex(l.to[0], l.to[1], l.to[2]);
   }
-  glEnd();
+  imm_end();
 }
 
 void draw_jumper(const Jumper& j) {
@@ -347,13 +348,12 @@ void draw_cloud_sprite(const float m[16], double x, double y, double z, double d
   CloudQuad q;
   if (!cloud_sprite_quad(m, x, y, z, d, e, f, &q)) return;
   static const float kTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  glColor4f(1, 1, 1, static_cast<float>(q.alpha));
-  glBegin(GL_QUADS);
+  imm_colour(1, 1, 1, static_cast<float>(q.alpha));
   for (int k = 0; k < 4; ++k) {
-    glTexCoord2fv(kTexCoords[k]);
-    glVertex3dv(q.corner[k]);
+    imm_tex_coord(kTexCoords[k][0], kTexCoords[k][1]);
+    imm_vertex(static_cast<float>(q.corner[k][0]), static_cast<float>(q.corner[k][1]),
+               static_cast<float>(q.corner[k][2]));
   }
-  glEnd();
 }
 
 void plane_draw(const PlaneState& s, int order) {
@@ -405,7 +405,9 @@ void plane_draw(const PlaneState& s, int order) {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, pl.cloud_texture);
   const double d = plane_sprite_half_width(s, order), e = plane_sprite_half_height(s, order);
+  imm_begin(GL_QUADS);  // every cloud in one batch
   for (const CloudPosition& c : s.clouds) draw_cloud_sprite(m, c.x, c.y, c.z, d, e, 1);
+  imm_end();
 
   glDisable(GL_TEXTURE_2D);
   glDepthMask(GL_TRUE);

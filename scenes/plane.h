@@ -132,8 +132,10 @@ int cloud_sprite_quad(const float m[16], double x, double y, double z, double d,
 
 // ---- GL -----------------------------------------------------------------------
 
-// Draws one sprite (see cloud_sprite_quad) with texture coordinates (0, 0),
-// (1, 0), (1, 1), (0, 1); the caller binds the texture and sets blending.
+// Adds one sprite (see cloud_sprite_quad) with texture coordinates (0, 0),
+// (1, 0), (1, 1), (0, 1) and its fade as the colour's alpha to the batch the
+// caller opened with imm_begin(GL_QUADS); the caller binds the texture and
+// sets blending.
 void draw_cloud_sprite(const float m[16], double x, double y, double z, double d, double e, double f);
 
 // Draws the frame of `s` in `order` with its own matrices: the lit, fogged

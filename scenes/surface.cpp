@@ -2,6 +2,7 @@
 
 #include "runtime/fmath.h"
 #include "runtime/gl_state.h"
+#include "runtime/immediate.h"
 #include "textures/texture_program.h"
 
 #include <GL/gl.h>
@@ -90,19 +91,19 @@ void draw_surface(const SurfaceFrame& frame, int order) {
   }
 
   glColor4f(1, 1, 1, 1);
-  glBegin(GL_QUADS);
+  imm_begin(GL_QUADS);
   SurfaceVertex quad[4];
   for (int i = 0; i < kSurfaceSteps; ++i) {
     for (int j = 0; j < kSurfaceSteps; ++j) {
       surface_quad(i, j, pose.ph, pose.w, quad);
       for (const SurfaceVertex& v : quad) {
-        glNormal3fv(v.normal);
-        glTexCoord2fv(v.texcoord);
-        glVertex3fv(v.position);
+        imm_normal(v.normal[0], v.normal[1], v.normal[2]);
+        imm_tex_coord(v.texcoord[0], v.texcoord[1]);
+        imm_vertex(v.position[0], v.position[1], v.position[2]);
       }
     }
   }
-  glEnd();
+  imm_end();
 
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);

@@ -2,6 +2,7 @@
 
 #include "runtime/fmath.h"
 #include "runtime/gl_state.h"
+#include "runtime/immediate.h"
 #include "runtime/random.h"
 #include "screen/multitexture.h"
 #include "screen/pattern_textures.h"
@@ -25,21 +26,20 @@ MosaicRecord mosaic;
 
 int clamp_tile(int side) { return side > kTileMax ? kTileMax : side < 1 ? 1 : side; }
 
-// `context` holds the texture row of the current tile row.
+// One tile into the open batch; `context` holds the texture row of the
+// current tile row.
 void emit_gl_tile(void* context, int x, int y, int x2, int y2) {
   float* t = static_cast<float*>(context);
   if (x == 0) {
-    glColor4f(1, 1, 1, 1);
+    imm_colour(1, 1, 1, 1);
     *t = (255 - y) * kTexel;
   }
   const float s = x * kTexel;
-  glBegin(GL_QUADS);
-  glTexCoord2f(s, *t);
-  glVertex2f(x * kPixelsX, y * kPixelsY);
-  glVertex2f(x2 * kPixelsX, y * kPixelsY);
-  glVertex2f(x2 * kPixelsX, y2 * kPixelsY);
-  glVertex2f(x * kPixelsX, y2 * kPixelsY);
-  glEnd();
+  imm_tex_coord(s, *t);
+  imm_vertex(x * kPixelsX, y * kPixelsY);
+  imm_vertex(x2 * kPixelsX, y * kPixelsY);
+  imm_vertex(x2 * kPixelsX, y2 * kPixelsY);
+  imm_vertex(x * kPixelsX, y2 * kPixelsY);
 }
 
 // A layout nobody draws still takes its numbers from the random sequence.
@@ -84,7 +84,9 @@ void draw_tile_mosaic(unsigned texture, int max_w, int max_h) {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture);
   float row_t = 0.0f;
+  imm_begin(GL_QUADS);  // every tile in one batch
   mosaic_layout(max_w, max_h, emit_gl_tile, &row_t);
+  imm_end();
   glDisable(GL_TEXTURE_2D);
 }
 

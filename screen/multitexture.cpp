@@ -2,6 +2,7 @@
 
 #include "platform/gl_proc.h"
 #include "runtime/gl_state.h"
+#include "runtime/immediate.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -77,13 +78,13 @@ void setup_threshold_units(unsigned capture, unsigned pattern) {
 }
 
 void draw_threshold_quad(float offset) {
-  glBegin(GL_QUADS);
+  imm_begin(GL_QUADS);
   for (const QuadCorner& c : kThresholdQuad) {
-    mt.multi_tex_coord_2f(GL_TEXTURE0_ARB, c.s0, c.t0);
-    mt.multi_tex_coord_2f(GL_TEXTURE1_ARB, offset + c.s1, offset + c.t1);
-    glVertex2f(c.x, c.y);
+    imm_tex_coord_unit(0, c.s0, c.t0);
+    imm_tex_coord_unit(1, offset + c.s1, offset + c.t1);
+    imm_vertex(c.x, c.y);
   }
-  glEnd();
+  imm_end();
 }
 
 void multitexture_off() {

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "runtime/gl_state.h"
+#include "runtime/immediate.h"
 
 namespace {
 
@@ -51,12 +52,12 @@ void draw_overlay(OverlayKind kind, int order, int row, double dt) {
   const float c = kOverlayRules[kind].grey;
   overlay_begin(GL_FLAT);
   glColor4f(c, c, c, level);
-  glBegin(GL_QUADS);
-  glVertex2f(-320, -240);
-  glVertex2f(320, -240);
-  glVertex2f(320, 240);
-  glVertex2f(-320, 240);
-  glEnd();
+  imm_begin(GL_QUADS);
+  imm_vertex(-320, -240);
+  imm_vertex(320, -240);
+  imm_vertex(320, 240);
+  imm_vertex(-320, 240);
+  imm_end();
   glPopAttrib();
 }
 
@@ -116,11 +117,11 @@ void fade_black_slow_advance(int order, int row, double, double dt) { advance_ov
 void glow_bands(int, int row, double, double) {
   const BandVertex* band = glow_band_wide(row) ? kWideBand : kNarrowBand;
   overlay_begin(GL_SMOOTH);
-  glBegin(GL_QUADS);
+  imm_begin(GL_QUADS);
   for (int i = 0; i < 12; ++i) {
-    glColor4f(1, 1, 1, kBandAlpha * band[i].lit);
-    glVertex2f(band[i].x, band[i].y);
+    imm_colour(1, 1, 1, kBandAlpha * band[i].lit);
+    imm_vertex(band[i].x, band[i].y);
   }
-  glEnd();
+  imm_end();
   glPopAttrib();
 }

@@ -6,6 +6,7 @@
 #include "music/music_init.h"
 #include "runtime/arena.h"
 #include "runtime/gl_state.h"
+#include "runtime/immediate.h"
 #include "scenes/figure_grid.h"
 #include "scenes/plane.h"
 #include "scenes/sponge_room.h"
@@ -116,12 +117,12 @@ void draw_loading_bar(int total, int done) {
   gl_view_top_left();  // one unit per pixel of the window
   glColor4f(1, 1, 1, 1);
   const float w = total > 0 ? static_cast<float>(640.0 / total * done) : 0.0f;
-  glBegin(GL_QUADS);
-  glVertex2f(0, 200);
-  glVertex2f(w, 200);
-  glVertex2f(w, 280);
-  glVertex2f(0, 280);
-  glEnd();
+  imm_begin(GL_QUADS);
+  imm_vertex(0, 200);
+  imm_vertex(w, 200);
+  imm_vertex(w, 280);
+  imm_vertex(0, 280);
+  imm_end();
   glPopAttrib();
 
   TextParams lines[kLoadingLineCount];

@@ -5,6 +5,7 @@
 
 #include "data/font_glyphs.h"
 #include "runtime/gl_state.h"
+#include "runtime/immediate.h"
 
 namespace {
 
@@ -94,16 +95,16 @@ void draw_text(TextParams p) {
     if (texture != -1 && texture != 0) {
       glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, p.mag_filter);
-      glBegin(GL_QUADS);
-      glTexCoord2f(0, 0);
-      glVertex2f(cx, top);
-      glTexCoord2f(1, 0);
-      glVertex2f(cx + size, top);
-      glTexCoord2f(1, 1);
-      glVertex2f(cx + size, top + size);
-      glTexCoord2f(0, 1);
-      glVertex2f(cx, top + size);
-      glEnd();
+      imm_begin(GL_QUADS);
+      imm_tex_coord(0, 0);
+      imm_vertex(cx, top);
+      imm_tex_coord(1, 0);
+      imm_vertex(cx + size, top);
+      imm_tex_coord(1, 1);
+      imm_vertex(cx + size, top + size);
+      imm_tex_coord(0, 1);
+      imm_vertex(cx, top + size);
+      imm_end();
     }
     cx += size;  // also for characters without a glyph
   }

@@ -5,6 +5,7 @@
 #include "data/show_texts.h"
 #include "data/text_words.h"
 #include "runtime/gl_state.h"
+#include "runtime/immediate.h"
 
 namespace {
 
@@ -88,10 +89,10 @@ void draw_lines(const TextLines& lines) {
 }
 
 void quad(float x0, float y0, float x1, float y1) {
-  glVertex2f(x0, y0);
-  glVertex2f(x1, y0);
-  glVertex2f(x1, y1);
-  glVertex2f(x0, y1);
+  imm_vertex(x0, y0);
+  imm_vertex(x1, y0);
+  imm_vertex(x1, y1);
+  imm_vertex(x0, y1);
 }
 
 // A dark grey body with an 8-pixel light grey border.
@@ -99,12 +100,12 @@ void draw_panel() {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   gl_flat_layer(GL_FLAT);
   gl_view_centred();
-  glBegin(GL_QUADS);
-  glColor4f(0.5f, 0.5f, 0.5f, 1);
+  imm_begin(GL_QUADS);
+  imm_colour(0.5f, 0.5f, 0.5f, 1);
   quad(-238, -64, 238, 64);
-  glColor4f(0.25f, 0.25f, 0.25f, 1);
+  imm_colour(0.25f, 0.25f, 0.25f, 1);
   quad(-230, -56, 230, 56);
-  glEnd();
+  imm_end();
   glPopAttrib();
 }
 

@@ -56,9 +56,11 @@ same_files() {  # two directories hold the same files, byte for byte
   [ $differing -eq 0 ] || { echo "  $differing of $(wc -l <"$work/list-a") files differ" >&2; return 1; }
 }
 
-# The unit tests, cross-built, under wine.
+# The unit tests, cross-built, under wine. A test that fails runs once more
+# before it counts: on a loaded 2-core machine a wine program has been seen
+# to end within 10 ms having printed nothing, before its main() ran.
 set +e
-ctest --test-dir build-windows --output-on-failure -j"$jobs" >"$work/ctest.log" 2>&1
+ctest --test-dir build-windows --output-on-failure -j"$jobs" --repeat until-pass:2 >"$work/ctest.log" 2>&1
 unit=$?
 grep -E 'tests passed|\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' "$work/ctest.log"
 # A failed case's output follows its line (--output-on-failure).

@@ -3,6 +3,7 @@
 #include "data/town_map.h"
 #include "runtime/fmath.h"
 #include "runtime/gl_state.h"
+#include "runtime/immediate.h"
 #include "runtime/random.h"
 #include "scenes/town/town_models.h"
 #include "scenes/town/town_view.h"
@@ -47,18 +48,19 @@ void ground(double sx, double sy, const TownLists& lists) {
   while (i < n) {  // one batch per run of quads with the same texture
     const int texture = kGroundQuads[i].texture;
     glBindTexture(GL_TEXTURE_2D, lists.town_textures[texture]);
-    glBegin(GL_QUADS);
-    glColor4f(1, 1, 1, 1);
+    imm_begin(GL_QUADS);
+    imm_colour(1, 1, 1, 1);
     for (; i < n && kGroundQuads[i].texture == texture; ++i) {
       const GroundQuad& q = kGroundQuads[i];
       const double corner[4][2] = {{q.mx0, q.my0}, {q.mx0, q.my1}, {q.mx1, q.my1}, {q.mx1, q.my0}};
       for (int k = 0; k < 4; ++k) {
-        glTexCoord2f(q.st[k][0], q.st[k][1]);
-        glNormal3f(0, 1, 0);
-        glVertex3d(world_of(sx, corner[k][0]), 0, world_of(sy, corner[k][1]));
+        imm_tex_coord(q.st[k][0], q.st[k][1]);
+        imm_normal(0, 1, 0);
+        imm_vertex(static_cast<float>(world_of(sx, corner[k][0])), 0,
+                   static_cast<float>(world_of(sy, corner[k][1])));
       }
     }
-    glEnd();
+    imm_end();
   }
 }
 

@@ -30,6 +30,36 @@ Picture read_png(const std::string& path) {
   return picture;
 }
 
+// Every chunk of the PNG file at `path`, walked from the signature: false
+// if a chunk's CRC (of its type and data, computed here bit by bit) is not
+// the one stored, or the file does not end with IEND.
+bool chunks_check_out(const std::string& path, std::string* names) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::vector<unsigned char> bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
+  std::fclose(file);
+  auto get32 = [&](size_t at) {
+    return static_cast<uint32_t>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+  };
+  size_t at = 8;
+  std::string last;
+  while (at + 12 <= bytes.size()) {
+    const uint32_t length = get32(at);
+    if (at + 12 + length > bytes.size()) return false;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = at + 4; i < at + 8 + length; ++i) {
+      crc ^= bytes[i];
+      for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    last.assign(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+    *names += last + " ";
+    if ((crc ^ 0xFFFFFFFFu) != get32(at + 8 + length)) return false;
+    at += 12 + length;
+  }
+  return at == bytes.size() && last == "IEND";
+}
+
 // A 5 x 3 picture whose every byte tells its row, column and channel, held
 // in rows of `stride` bytes (padding bytes 0xEE).
 std::vector<unsigned char> test_rows(int stride, bool bottom_up) {
@@ -99,6 +129,10 @@ TEST_F(PngWrite, OpaqueFramesRoundTripAsRgb) {
     auto expected = test_rows(20, false);
     for (size_t i = 3; i < expected.size(); i += 4) expected[i] = 255;
     EXPECT_EQ(read_png(path()).rgba, expected) << "stride " << c.stride << " bottom_up " << c.bottom_up;
+    // Stricter readers than libpng's simplified one check every chunk, the
+    // empty IEND's too.
+    std::string names;
+    EXPECT_TRUE(chunks_check_out(path(), &names)) << names;
   }
   // A whole capture frame of noise and flat runs: many deflate blocks.
   std::vector<unsigned char> frame(640 * 480 * 4);

@@ -57,9 +57,9 @@ int rows_on(int position, int n) {
 
 // A stretch is captured by the show's executable, as a person or a job of a
 // parallel capture would: a process of its own, whose state starts fresh.
-int capture_stretch(const std::string& dir, int from, int to) {
+int capture_stretch(const std::string& dir, int fps, int from, int to) {
   const std::string command = "'" + std::string(INVITE_BINARY) + "' --capture '" + dir + "' --fps " +
-                              std::to_string(kFps) + " --from " + song_position_text(from).text + " --to " +
+                              std::to_string(fps) + " --from " + song_position_text(from).text + " --to " +
                               song_position_text(to).text + " 2>/dev/null";
   return run_shell(command).status;
 }
@@ -91,14 +91,37 @@ std::vector<int> stretch_starts() {
   return starts;
 }
 
-// Captures the stretch from `from` in a process of its own and compares it
-// with the capture from the start in `whole`, its frames' positions and its
+// A capture from the start, in this process: its directory, frame rate and
+// soundtrack; `positions` holds its frames' song positions.
+struct Whole {
+  std::string dir;
+  int fps;
+  std::vector<char> wav;
+};
+
+Whole capture_whole(int fps, int to) {
+  Whole whole{temp_dir("whole"), fps, {}};
+  positions.clear();
+  CaptureOptions options;
+  options.out = whole.dir.c_str();
+  options.fps = fps;
+  options.to_position = to;
+  options.on_frame = note_frame;
+  EXPECT_EQ(run_capture(options), 0);
+  whole.wav = file_bytes(whole.dir + "/soundtrack.wav");
+  EXPECT_GT(whole.wav.size(), static_cast<size_t>(kWavHeader));
+  return whole;
+}
+
+// Captures the stretch from `from` to `to` in a process of its own and
+// compares it with the capture from the start, its frames' positions and its
 // soundtrack.
-void expect_stretch_of_whole(int from, const std::string& whole, const std::vector<char>& whole_wav) {
+void expect_stretch_of_whole(int from, int to, const Whole& whole) {
   SCOPED_TRACE(std::string("from ") + song_position_text(from).text);
-  const int to = std::min(rows_on(from, 5), kShowEndPosition);  // about half a second
+  const int fps = whole.fps;
+  const std::vector<char>& whole_wav = whole.wav;
   const std::string part = temp_dir("part");
-  ASSERT_EQ(capture_stretch(part, from, to), 0);
+  ASSERT_EQ(capture_stretch(part, fps, from, to), 0);
   // Its frames are those of the whole capture from the first one at or
   // after `from`.
   const long long first = std::lower_bound(positions.begin(), positions.end(), from) - positions.begin();
@@ -106,12 +129,12 @@ void expect_stretch_of_whole(int from, const std::string& whole, const std::vect
   ASSERT_GT(count, 0);
   for (int j = 0; j < count; ++j) {
     ASSERT_LT(positions[first + j], to) << "frame " << j;
-    ASSERT_EQ(file_bytes(frame_name(part, j)), file_bytes(frame_name(whole, first + j))) << "frame " << j;
+    ASSERT_EQ(file_bytes(frame_name(part, j)), file_bytes(frame_name(whole.dir, first + j))) << "frame " << j;
   }
 
   // The soundtrack is the whole one's stretch under those frames.
-  const long long audio_from = capture_audio_frames_at(first, kFps);
-  const long long audio_to = capture_audio_frames_at(first + count, kFps);
+  const long long audio_from = capture_audio_frames_at(first, fps);
+  const long long audio_to = capture_audio_frames_at(first + count, fps);
   const std::vector<char> wav = file_bytes(part + "/soundtrack.wav");
   ASSERT_EQ(wav.size(), kWavHeader + static_cast<size_t>(audio_to - audio_from) * kAudioFrameBytes);
   EXPECT_TRUE(
@@ -120,17 +143,26 @@ void expect_stretch_of_whole(int from, const std::string& whole, const std::vect
 }
 
 TEST(CaptureSeek, StretchesEqualTheSameFramesOfACaptureFromTheStart) {
-  const std::string whole = temp_dir("whole");
-  positions.clear();
-  CaptureOptions options;
-  options.out = whole.c_str();
-  options.fps = kFps;
-  options.on_frame = note_frame;
-  ASSERT_EQ(run_capture(options), 0);
-  const std::vector<char> whole_wav = file_bytes(whole + "/soundtrack.wav");
-  ASSERT_GT(whole_wav.size(), static_cast<size_t>(kWavHeader));
-  for (int from : stretch_starts()) expect_stretch_of_whole(from, whole, whole_wav);
-  run_shell("rm -rf '" + whole + "'");
+  const Whole whole = capture_whole(kFps, -1);
+  if (HasFailure()) return;
+  for (int from : stretch_starts())
+    expect_stretch_of_whole(from, std::min(rows_on(from, 5), kShowEndPosition), whole);  // about half a second
+  run_shell("rm -rf '" + whole.dir + "'");
+}
+
+// Long stretches whose first frames are not drawn, at 10 frames a second,
+// through the halftone over the lit surface and the title (1:48 to 2:0): a
+// frame there (1:55) once came out a shade different when the frames before
+// it were not drawn, because the driver had been handed fewer vertices before
+// it and cut the surface's batch elsewhere. The short stretches above, at 5
+// frames a second, never met it.
+TEST(CaptureSeek, LongStretchesFromSkippedFramesEqualTheCaptureFromTheStart) {
+  constexpr int kTenFps = 10;
+  const int to = song_position_make(2, 0);
+  const Whole whole = capture_whole(kTenFps, to);
+  if (HasFailure()) return;
+  for (int from : {song_position_make(0, 1), song_position_make(1, 52)}) expect_stretch_of_whole(from, to, whole);
+  run_shell("rm -rf '" + whole.dir + "'");
 }
 
 }  // namespace

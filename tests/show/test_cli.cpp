@@ -25,6 +25,10 @@ std::string temp_path(const char* name) { return "/tmp/invite-cli-" + std::strin
 
 TEST(CommandLine, EndingsAndMessages) {
   const std::string missing = temp_path("missing") + ".xm";
+  // A directory whose SDL library is an empty file, first on the loader's path.
+  const std::string broken_sdl = temp_path("broken-sdl");
+  mkdir(broken_sdl.c_str(), 0755);
+  std::fclose(std::fopen((broken_sdl + "/libSDL2-2.0.so.0").c_str(), "wb"));
   struct Case {
     const char* what;
     std::string environment, arguments;
@@ -44,12 +48,19 @@ TEST(CommandLine, EndingsAndMessages) {
       {"no sound device", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=none-such", "--windowed", 1,
        {"Run with --no-sound", "Init routine 0 failed\n", "Press any key to exit...\n"}},
       {"a module file that is not there", "", "--module '" + missing + "' --wav /dev/null", 1, {missing}},
+      {"no usable SDL library", "SDL_VIDEODRIVER=offscreen LD_LIBRARY_PATH='" + broken_sdl + "'", "--windowed", 1,
+       {"CreateWindow() failed.\ninvite: the display and sound library could not be loaded: " + broken_sdl +
+        "/libSDL2-2.0.so.0: "}},
+      // What needs no window does not need the library either.
+      {"the song without SDL", "LD_LIBRARY_PATH='" + broken_sdl + "'", "--export-module /dev/null", 0, {}},
   };
   for (const Case& c : cases) {
     Outcome o = run(c.environment, c.arguments);
     EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.output;
     for (const std::string& text : c.says) EXPECT_NE(o.output.find(text), std::string::npos) << c.what << ": " << o.output;
   }
+  std::remove((broken_sdl + "/libSDL2-2.0.so.0").c_str());
+  rmdir(broken_sdl.c_str());
   // Without a display, nothing but those three lines.
   Outcome bare = run(cases[3].environment, cases[3].arguments);
   EXPECT_EQ(bare.output, cases[3].says[0]);
@@ -68,10 +79,15 @@ TEST(CommandLine, ExportTexturesWritesEveryPicture) {
   }
 }
 
+// The soundtrack is written without a display, and without loading SDL or
+// the window system's libraries (the loader names every library it opens).
 TEST(CommandLine, SoundtrackUpToAPosition) {
   const std::string wav = temp_path("sound") + ".wav";
-  Outcome o = run("", "--wav '" + wav + "' --to 0:16");
+  Outcome o = run("env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=libs", "--wav '" + wav + "' --to 0:16");
   ASSERT_EQ(o.status, 0) << o.output;
+  ASSERT_NE(o.output.find("libc.so"), std::string::npos) << "the loader names no library:\n" << o.output;
+  for (const char* library : {"libSDL2", "libX11", "libwayland", "libasound", "libpulse"})
+    EXPECT_EQ(o.output.find(library), std::string::npos) << library << " loaded for --wav";
   struct stat st;
   ASSERT_EQ(stat(wav.c_str(), &st), 0);
   // Blocks of 884 frames up to the first whose record reaches row 16: rows
