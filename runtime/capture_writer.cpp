@@ -35,11 +35,6 @@ unsigned png_worker_count(unsigned cores) {
   return count < 1 ? 1 : count > 4 ? 4 : count;
 }
 
-bool ends_with(const std::string& s, const char* suffix) {
-  size_t n = std::strlen(suffix);
-  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
 // A streamed 16-bit stereo WAV file; the sizes are filled in at the end.
 // Counted in 64 bits: the RIFF sizes hold 32, and a soundtrack that would
 // pass them is refused before its first byte too many is written.
@@ -100,6 +95,23 @@ bool wav_close(WavFile* wav) {
 }
 
 }  // namespace
+
+CaptureOutputKind capture_output_kind(const char* out) {
+  size_t n = std::strlen(out);
+  auto ends_with = [&](const char* suffix) {
+    const size_t k = std::strlen(suffix);
+    return n > k && std::strcmp(out + n - k, suffix) == 0;
+  };
+  if (ends_with(".mp4")) return CaptureOutputKind::mp4;
+  if (ends_with(".mkv")) return CaptureOutputKind::mkv;
+  struct stat st;
+  if (stat(out, &st) == 0 && S_ISDIR(st.st_mode)) return CaptureOutputKind::directory;
+  while (n > 1 && out[n - 1] == '/') --n;  // "frames/" names the directory frames
+  size_t part = n;
+  while (part > 0 && out[part - 1] != '/') --part;
+  const char* dot = static_cast<const char*>(std::memchr(out + part + 1, '.', n > part + 1 ? n - part - 1 : 0));
+  return dot == nullptr ? CaptureOutputKind::directory : CaptureOutputKind::unknown;
+}
 
 struct CaptureWriter {
   Kind kind = Kind::png_directory;
@@ -314,12 +326,13 @@ CaptureWriter* capture_writer_open(const char* out, int fps, char* error, size_t
   w->stretch_video = stretch.video;
   std::string why;
   bool ok = !w->out.empty();
+  const CaptureOutputKind output = capture_output_kind(w->out.c_str());
   if (!ok) why = "no output given";
   if (ok && stretch.video != CaptureStretchVideo::none) {
     w->kind = Kind::stretch;
     ok = start_encoder(w, &why);
-  } else if (ok && (ends_with(w->out, ".mp4") || ends_with(w->out, ".mkv"))) {
-    w->kind = ends_with(w->out, ".mp4") ? Kind::mp4 : Kind::mkv;
+  } else if (ok && (output == CaptureOutputKind::mp4 || output == CaptureOutputKind::mkv)) {
+    w->kind = output == CaptureOutputKind::mp4 ? Kind::mp4 : Kind::mkv;
     ok = start_encoder(w, &why);
   } else if (ok) {
     while (w->out.size() > 1 && w->out.back() == '/') w->out.pop_back();
@@ -458,7 +471,7 @@ void capture_writer_discard(CaptureWriter* w) {
 int capture_writer_frame_count(const CaptureWriter* w) { return w->frames; }
 
 bool capture_writer_join_video(const char* list, const char* out, char* error, size_t error_size) {
-  const bool mp4 = ends_with(out, ".mp4");
+  const bool mp4 = capture_output_kind(out) == CaptureOutputKind::mp4;
   std::vector<const char*> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "concat",
                                    "-safe", "0", "-i", list, "-map", "0:v", "-map", "0:a"};
   push_output_arguments(&argv, mp4, true);

@@ -24,8 +24,16 @@ struct CaptureStretch {
   CaptureStretchVideo video = CaptureStretchVideo::none;
 };
 
-// Opens OUT: a path ending in .mp4 or .mkv is a video file, anything else a
-// directory (made when missing). Null with the reason in `error` when OUT
+// What a capture's OUT names, by its name: a file whose name ends in .mp4
+// or .mkv (after at least one other character) is that video; an existing
+// directory, or a name whose last part has no extension ("frames",
+// "frames/"), a directory of PNG frames; anything else no kind a capture
+// knows.
+enum class CaptureOutputKind { directory, mp4, mkv, unknown };
+CaptureOutputKind capture_output_kind(const char* out);
+
+// Opens OUT: a .mp4 or .mkv by capture_output_kind is a video file, anything
+// else a directory (made when missing). Null with the reason in `error` when OUT
 // cannot be written or ffmpeg cannot be started.
 CaptureWriter* capture_writer_open(const char* out, int fps, char* error, size_t error_size,
                                    const CaptureStretch& stretch = CaptureStretch{});

@@ -247,6 +247,7 @@ bool capture_within_bound(const CaptureOptions& options) {
 int run_capture(const CaptureOptions& options) {
   capture = Capture{};
   capture.options = options;
+  capture.started = capture.last_progress = WallClock::now();
   if (!capture_within_bound(options)) return 1;
   char error[512];
   capture.writer =
@@ -260,7 +261,6 @@ int run_capture(const CaptureOptions& options) {
   sort_key_table();
   set_error_boxes_enabled(false);
   capture.progress = isatty(STDERR_FILENO);
-  capture.started = capture.last_progress = WallClock::now();
 
   music_use_virtual_output(nullptr);
   music_render_on_main_thread(true);
@@ -277,7 +277,6 @@ int run_capture(const CaptureOptions& options) {
   clock_use_source(nullptr);
   music_render_on_main_thread(false);
   show_progress(true);
-  double wall = std::chrono::duration<double>(WallClock::now() - capture.started).count();
   if (run_status != 0 || (capture.written_count == 0 && !capture.failed)) {
     // Nothing worth keeping: no soundtrack of no frames is left behind. A
     // run that could not start has already said why.
@@ -295,6 +294,9 @@ int run_capture(const CaptureOptions& options) {
   }
   bool closed = !capture.writer || capture_writer_close(capture.writer, error, sizeof error);
   capture.writer = nullptr;
+  // The whole capture's time: its writer's finish (the PNG queue, the
+  // encoder's last frames) included.
+  const double wall = std::chrono::duration<double>(WallClock::now() - capture.started).count();
   if (!closed) {
     std::fprintf(stderr, "invite: capture: %s\n", error);  // the cause and what is kept
     return 1;

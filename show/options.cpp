@@ -1,7 +1,5 @@
 #include "show/options.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <initializer_list>
 #include <cstdarg>
@@ -10,6 +8,7 @@
 #include <cstring>
 
 #include "music/music.h"
+#include "runtime/capture_writer.h"
 #include "runtime/song_position.h"
 #include "show/show_end.h"
 
@@ -140,30 +139,12 @@ int misplaced_option(const Options& o, const Given& given, FILE* errors) {
   return 0;
 }
 
-// What a capture's OUT names: a file ending in .mp4 or .mkv, or a directory:
-// an existing one, or a name whose last part has no extension.
-bool known_capture_output(const char* out) {
-  size_t n = std::strlen(out);
-  auto ends_with = [&](const char* suffix) {
-    size_t k = std::strlen(suffix);
-    return n > k && std::strcmp(out + n - k, suffix) == 0;
-  };
-  if (ends_with(".mp4") || ends_with(".mkv")) return true;
-  struct stat st;
-  if (stat(out, &st) == 0 && S_ISDIR(st.st_mode)) return true;
-  while (n > 1 && out[n - 1] == '/') --n;  // "frames/" names the directory frames
-  size_t part = n;
-  while (part > 0 && out[part - 1] != '/') --part;
-  const char* dot = static_cast<const char*>(std::memchr(out + part + 1, '.', n > part + 1 ? n - part - 1 : 0));
-  return dot == nullptr;
-}
-
 // Checks of the values against each other and the show, before anything
 // runs; the status 2 after one line naming the problem, or 0.
 int value_problem(const Options& o, FILE* errors) {
   auto at = [](SongPosition p) { return song_position_text(p); };
   const SongPositionText end = at(kShowEndPosition);
-  if (o.mode == RunMode::capture && !known_capture_output(o.output))
+  if (o.mode == RunMode::capture && capture_output_kind(o.output) == CaptureOutputKind::unknown)
     return refuse(errors,
                   "--capture %s: unknown kind of output; give a directory (a name without an extension, "
                   "or an existing directory), a .mp4 or a .mkv file",
@@ -194,7 +175,9 @@ const char* usage_text() {
          "  --mode-switch            full screen switches the display to 640 x 480 even on\n"
          "                           a wide desktop (the panel may stretch the picture)\n"
          "  --timings                print the time of each start-up stage, up to the\n"
-         "                           first frame, in one line on stderr (show, capture)\n"
+         "                           first frame, in one line on stderr (show, capture);\n"
+         "                           with --jobs N (2 or more), where each process's\n"
+         "                           time went\n"
          "  --module FILE            play the XM module FILE in place of the show's song\n"
          "  --capture OUT            render the show to OUT: a directory of PNG frames\n"
          "                           with soundtrack.wav, or a .mp4 or .mkv video file\n"

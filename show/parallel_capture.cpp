@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "runtime/quit.h"
 #include "runtime/song_position.h"
 #include "show/show_end.h"
+#include "show/startup_timings.h"
 
 namespace {
 
@@ -34,37 +36,44 @@ constexpr const char* kStretchVariable = "INVITE_CAPTURE_STRETCH";    // "FIRST 
 constexpr const char* kPartVariable = "INVITE_CAPTURE_PART";          // its video or soundtrack file
 constexpr const char* kProgressVariable = "INVITE_CAPTURE_PROGRESS";  // where it tells its progress
 
-// The cost of a frame, by the Scene it lies in: milliseconds of one process
-// with one rasteriser thread, the median frame of each Scene of the show
-// (tools/scene_frame_times at 60 fps under LP_NUM_THREADS=1) plus 5 ms for
-// writing it. Only the proportions matter: they balance the stretches. The
-// aeroplane Scenes (13:00 to 17:00) cost three times the others.
+// The cost of a frame, by the Scene it lies in: the mean processor
+// milliseconds of a frame drawn, read back and written as a PNG frame by a
+// child of a capture over 15 processes on 15 processors, each rasterising
+// on its own thread. With every processor busy a frame costs 1.1 to 1.35
+// times what it costs a process alone (`LP_NUM_THREADS=0
+// tools/scene_frame_times 60 --png`), the most in the aeroplane Scenes and
+// after 19:00, so the rows started from those of a process alone and were
+// fitted to the children's processor times that `--timings` prints
+// (tools/fit-capture-costs.py). Only the proportions matter: they balance
+// the stretches. The aeroplane Scenes (13:00 to 17:00) cost three times the
+// others.
 struct CostFrom {
   int start;  // SongPosition
   float ms;
 };
 constexpr CostFrom kFrameCosts[] = {
-    {song_position_make(0, 0), 18}, {song_position_make(0, 48), 18}, {song_position_make(1, 0), 20},
-    {song_position_make(1, 48), 22}, {song_position_make(2, 0), 25}, {song_position_make(2, 48), 26},
-    {song_position_make(3, 0), 26}, {song_position_make(3, 48), 24}, {song_position_make(4, 0), 25},
-    {song_position_make(4, 48), 24}, {song_position_make(5, 0), 26}, {song_position_make(5, 48), 24},
-    {song_position_make(6, 0), 20}, {song_position_make(6, 38), 22}, {song_position_make(6, 48), 25},
-    {song_position_make(7, 0), 18}, {song_position_make(9, 0), 18}, {song_position_make(10, 48), 5},
-    {song_position_make(11, 0), 21}, {song_position_make(13, 0), 68}, {song_position_make(15, 0), 58},
-    {song_position_make(17, 0), 21}, {song_position_make(18, 48), 18}, {song_position_make(19, 0), 26},
-    {song_position_make(20, 48), 23}, {song_position_make(21, 0), 20}, {song_position_make(21, 48), 18},
-    {song_position_make(22, 0), 27}, {song_position_make(22, 48), 26}, {song_position_make(23, 0), 15},
-    {song_position_make(23, 48), 16}, {song_position_make(24, 0), 14}, {song_position_make(24, 48), 20},
-    {song_position_make(25, 0), 21}, {song_position_make(29, 48), 18},
+    {song_position_make(0, 0), 13.8}, {song_position_make(0, 48), 12.3}, {song_position_make(1, 0), 13.2},
+    {song_position_make(1, 48), 17.6}, {song_position_make(2, 0), 18.2}, {song_position_make(2, 48), 22.2},
+    {song_position_make(3, 0), 18.8}, {song_position_make(3, 48), 21.8}, {song_position_make(4, 0), 21.3},
+    {song_position_make(4, 48), 21.1}, {song_position_make(5, 0), 19.1}, {song_position_make(5, 48), 19.1},
+    {song_position_make(6, 0), 16.1}, {song_position_make(6, 38), 15.0}, {song_position_make(6, 48), 16.6},
+    {song_position_make(7, 0), 14.5}, {song_position_make(9, 0), 17.1}, {song_position_make(10, 48), 4.4},
+    {song_position_make(11, 0), 18.2}, {song_position_make(13, 0), 67.1}, {song_position_make(15, 0), 56.1},
+    {song_position_make(17, 0), 20.3}, {song_position_make(18, 48), 13.9}, {song_position_make(19, 0), 18.8},
+    {song_position_make(20, 48), 20.6}, {song_position_make(21, 0), 17.6}, {song_position_make(21, 48), 19.6},
+    {song_position_make(22, 0), 21.7}, {song_position_make(22, 48), 21.7}, {song_position_make(23, 0), 12.2},
+    {song_position_make(23, 48), 13.1}, {song_position_make(24, 0), 13.6}, {song_position_make(24, 48), 23.0},
+    {song_position_make(25, 0), 20.0}, {song_position_make(29, 48), 12.3},
 };
-// A frame before a child's stretch: what it costs the child to get past it.
-constexpr double kSkippedFrameMs = 0.1;
+// A frame before a child's stretch: what it costs the child to get past it
+// (measured: 0.02 ms; the last of 15 children passes 11,300 frames in 0.24 s).
+constexpr double kSkippedFrameMs = 0.02;
 // A child's start-up (window, textures, the song), in frame milliseconds.
-constexpr double kChildStartMs = 900;
-// A frame of the show on the whole, for a first guess of a stretch's worth.
-constexpr double kTypicalFrameMs = 22;
-// The default takes no more children than make a stretch this long.
-constexpr double kLeastStretchMs = 4 * kChildStartMs;
+constexpr double kChildStartMs = 500;
+// The default takes no more children than make stretches of this many
+// frames (2.7 s of show at 60 fps): a child's start-up takes a second of
+// wall time or so.
+constexpr double kLeastStretchFrames = 164;
 // What a child needs at most (resident, llvmpipe's buffers and the arena).
 constexpr long long kChildBytes = 320LL << 20;
 
@@ -177,26 +186,31 @@ struct Stretch {
   int status = -1;
   long long drawn = 0;  // frames of the stretch drawn so far
   int written = 0;      // frames handed to its writer
+  // Seconds from the capture's start, for --timings (-1: not yet): the
+  // child started, drew its stretch's first frame, its last, and ended.
+  double started_at = -1, first_at = -1, last_at = -1, ended_at = -1;
+  // The child's processor seconds before its stretch's first frame, and in all.
+  double cpu_before = 0, cpu = 0;
 };
 
 bool is_video(const char* out) {
-  const size_t n = std::strlen(out);
-  return n > 4 && (std::strcmp(out + n - 4, ".mp4") == 0 || std::strcmp(out + n - 4, ".mkv") == 0);
+  const CaptureOutputKind kind = capture_output_kind(out);
+  return kind == CaptureOutputKind::mp4 || kind == CaptureOutputKind::mkv;
 }
 
-bool is_mp4(const char* out) {
-  const size_t n = std::strlen(out);
-  return n > 4 && std::strcmp(out + n - 4, ".mp4") == 0;
-}
+bool is_mp4(const char* out) { return capture_output_kind(out) == CaptureOutputKind::mp4; }
 
 void read_progress(Stretch* s) {
   FILE* f = std::fopen(s->progress.c_str(), "rb");
   if (!f) return;
   long long drawn = 0;
   int written = 0;
-  if (std::fscanf(f, "%lld %d", &drawn, &written) == 2) {
+  double before = 0, cpu = 0;
+  if (std::fscanf(f, "%lld %d %lf %lf", &drawn, &written, &before, &cpu) == 4) {
     s->drawn = drawn;
     s->written = written;
+    s->cpu_before = before;
+    s->cpu = cpu;
   }
   std::fclose(f);
 }
@@ -281,15 +295,15 @@ int capture_default_jobs() {
 namespace {
 
 // The children at work, until every one has ended: a quit request or a
-// failure stops them all. The first child starts alone, so that the
-// capture's first frames come as soon as one process can make them; the
-// others once it draws.
+// failure stops them all. They all start at once: a child's start-up is
+// the same for all of them, and the stretches are balanced for it.
 struct Children {
   std::vector<Stretch>& stretches;
   const Plan& plan;
   const CaptureOptions& options;
   const char* module_path;
   const char* executable;
+  WallClock::time_point started;  // the capture's start
   std::string failure;  // the first failure's cause
   int failed = -1;      // its stretch
   bool stopping = false;
@@ -336,32 +350,40 @@ void start_child(Children* c, int i) {
   if (!start_stretch(&s, c->options, c->module_path, static_cast<int>(s.first - c->plan.first), c->executable, why,
                      sizeof why))
     fail(c, i, std::string("cannot start a capture process: ") + why);
+  s.started_at = std::chrono::duration<double>(WallClock::now() - c->started).count();
+}
+
+// Notes when a child reached its stretch's first and last frames.
+void note_times(Stretch* s, double now) {
+  if (s->first_at < 0 && s->drawn > 0) s->first_at = now;
+  if (s->last_at < 0 && s->drawn >= s->end - s->first) s->last_at = now;
 }
 
 void run_children(Children* c, bool progress, WallClock::time_point started) {
+  auto since = [started] { return std::chrono::duration<double>(WallClock::now() - started).count(); };
   std::vector<Stretch>& stretches = c->stretches;
   const int count = static_cast<int>(stretches.size());
   const bool threads_given = std::getenv("LP_NUM_THREADS") != nullptr;
   if (!threads_given) {
     // Few rasteriser threads a child: the children fill the processors. With
-    // a processor or less a child, it rasterises on its own thread (0): on
-    // 15 cores with 15 children that took the same processor time as two
-    // threads a child and no more wall time, and spares the hand-over.
+    // less than two processors a child, it rasterises on its own thread (0):
+    // on 15 cores with 15 children that took the same processor time as two
+    // threads a child and no more wall time, and spares the hand-over. With
+    // more, two threads and never more: a whole-show capture at 60 fps on 15
+    // cores took 96 s with 2 children of two threads against 165 s with four
+    // threads each, and 52 s with 4 children of two threads against 62 s with
+    // none and 92 s with three (the further threads only cost processor time).
     const int threads = machine_usable_cores() / count;
-    machine_set_environment("LP_NUM_THREADS", std::to_string(threads < 2 ? 0 : std::min(threads, 4)).c_str());
+    machine_set_environment("LP_NUM_THREADS", threads < 2 ? "0" : "2");
   }
   if (quit_requested()) c->stopping = true;  // during the plan: no child starts
-  else start_child(c, 0);
-  int next = 1;  // the next child to start
+  for (int i = 0; i < count && !c->stopping; ++i) start_child(c, i);
   WallClock::time_point last_progress = started;
   for (;;) {
     // A quit request first: Ctrl-C or a signal to the whole process group
     // reaches the children too, and a child it ended is part of the stop,
     // not a failure.
     if (quit_requested() && !c->stopping) stop_all(c);
-    if (next < count && !c->stopping && (stretches[0].drawn > 0 || !stretches[0].running)) {
-      for (; next < count && !c->stopping; ++next) start_child(c, next);
-    }
     bool any = false;
     for (int i = 0; i < count; ++i) {
       Stretch& s = stretches[i];
@@ -373,6 +395,8 @@ void run_children(Children* c, bool progress, WallClock::time_point started) {
       s.running = false;
       s.status = child_finish(&s.child);
       read_progress(&s);
+      note_times(&s, since());
+      s.ended_at = since();
       // A signal to the whole group can end a child a moment before this
       // process hears its own: a child that did not end well is a failure
       // only if no quit request follows within a tenth of a second.
@@ -386,9 +410,12 @@ void run_children(Children* c, bool progress, WallClock::time_point started) {
         fail(c, i, cause_of(said));
       }
     }
-    if (!any && (next >= count || c->stopping)) break;
+    if (!any) break;
     for (Stretch& s : stretches)
-      if (s.running) read_progress(&s);
+      if (s.running) {
+        read_progress(&s);
+        note_times(&s, since());
+      }
     const WallClock::time_point now = WallClock::now();
     if (progress && now - last_progress >= std::chrono::milliseconds(250)) {
       show_progress(stretches, c->plan, c->options, std::chrono::duration<double>(now - started).count(), false);
@@ -416,9 +443,28 @@ int frames_on_disk(const char* out, long long first, int most) {
   return n;
 }
 
+// With --timings: where the capture's time went, process by process.
+void print_timeline(const std::vector<Stretch>& stretches, const Plan& plan, int fps, double planned_at,
+                    double children_ended_at, double wall) {
+  std::fprintf(stderr, "invite: capture: plan %.2f s, processes to %.2f s, join %.2f s, whole %.2f s\n", planned_at,
+               children_ended_at, wall - children_ended_at, wall);
+  for (size_t i = 0; i < stretches.size(); ++i) {
+    const Stretch& s = stretches[i];
+    double cost = 0;
+    for (long long k = s.first; k < s.end; ++k) cost += frame_cost(plan.positions[k]);
+    std::fprintf(stderr,
+                 "invite: capture: process %zu frames %lld to %lld (%s, %.1f s of show, cost %.1f s): started %.2f, "
+                 "first frame %.2f, last %.2f, ended %.2f s; processor %.2f s before the stretch, %.2f s in all\n",
+                 i, s.first, s.end - 1, song_position_text(plan.positions[s.first]).text,
+                 static_cast<double>(s.end - s.first) / fps, cost / 1000, s.started_at, s.first_at, s.last_at,
+                 s.ended_at, s.cpu_before, s.cpu);
+  }
+}
+
 }  // namespace
 
 int run_parallel_capture(const CaptureOptions& options, int jobs, const char* module_path) {
+  const WallClock::time_point started = WallClock::now();
   const bool by_default = jobs <= 0;
   // An .mp4's parts are encoded once more when they are joined, and a stop
   // would wait for that encoding however long the capture ran: by default
@@ -435,7 +481,7 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
     uint64_t sound = 0;
     if (!music_stretch_frames("invite: capture", options.from_position, end, UINT64_MAX, &sound)) return 1;
     const double frames = static_cast<double>(sound) * options.fps / kCaptureAudioRate;
-    jobs = std::min(jobs, std::max(1, static_cast<int>(frames * kTypicalFrameMs / kLeastStretchMs)));
+    jobs = std::min(jobs, std::max(1, static_cast<int>(frames / kLeastStretchFrames)));
     if (jobs <= 1) return run_capture(options);
   }
   Plan plan;
@@ -443,7 +489,7 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
   if (!machine_executable_path(executable, sizeof executable) || !plan_frames(options, &plan) || plan.first < 0 ||
       plan.first >= plan.end)
     return run_capture(options);  // one process says what there is to say
-  const WallClock::time_point started = WallClock::now();
+  const double planned_at = std::chrono::duration<double>(WallClock::now() - started).count();
   const std::vector<long long> starts = split_stretches(plan, jobs);
   const int count = static_cast<int>(starts.size()) - 1;
   if (count <= 1) return run_capture(options);
@@ -484,11 +530,10 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
     std::snprintf(name, sizeof name, "/%03d.progress", i);
     s.progress = parts + name;
   }
-  Children children{stretches, plan, options, module_path, executable, "", -1, false};
+  Children children{stretches, plan, options, module_path, executable, started, "", -1, false};
   const bool progress = isatty(2);
   run_children(&children, progress, started);
-  const double wall = std::chrono::duration<double>(WallClock::now() - started).count();
-  if (progress) show_progress(stretches, plan, options, wall, true);
+  const double children_ended_at = std::chrono::duration<double>(WallClock::now() - started).count();
 
   // What is kept: the stretches in order up to the first one that did not
   // end whole, and the frames that one wrote from its start without a gap;
@@ -530,7 +575,14 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
   } else if (kept > 0) {
     const std::string list = parts + "/list.txt";
     FILE* f = std::fopen(list.c_str(), "w");
-    for (int i = 0; f && i < kept_parts; ++i) std::fprintf(f, "file '%s'\n", stretches[i].part.c_str());
+    // By their names alone: ffmpeg reads a list's paths from the list's own
+    // directory, where the parts are. Each with its length, which ffmpeg
+    // would otherwise take from its last picture's start, a frame short:
+    // every part after the first would start a frame early, its pictures
+    // and its sound.
+    for (int i = 0; f && i < kept_parts; ++i)
+      std::fprintf(f, "file '%s'\nduration %.6f\n", stretches[i].part.substr(stretches[i].part.rfind('/') + 1).c_str(),
+                   static_cast<double>(stretches[i].written) / options.fps);
     joined = f && std::fclose(f) == 0;
     if (!joined) join_error = "cannot write " + list + ": " + std::strerror(errno);
     else if (!capture_writer_join_video(list.c_str(), options.out, error, sizeof error)) joined = false, join_error = error;
@@ -541,6 +593,10 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
     std::remove(s.progress.c_str());
   }
   rmdir(parts.c_str());
+  // The whole capture's time, from the plan to the joined output.
+  const double wall = std::chrono::duration<double>(WallClock::now() - started).count();
+  if (progress) show_progress(stretches, plan, options, wall, true);
+  if (startup_timings_enabled()) print_timeline(stretches, plan, options.fps, planned_at, children_ended_at, wall);
 
   const SongPositionText first = song_position_text(plan.positions[plan.first]);
   const SongPositionText last = song_position_text(plan.positions[plan.first + std::max(kept, 1LL) - 1]);
@@ -604,16 +660,21 @@ FILE* progress_file = nullptr;
 long long stretch_first = 0;
 long long drawn_count = 0;
 int written_count = 0;
+double cpu_before_stretch = 0;  // processor seconds before the stretch's first frame
+
+double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 void tell_progress() {
   if (!progress_file) return;
   std::rewind(progress_file);
-  std::fprintf(progress_file, "%12lld %12d\n", drawn_count, written_count);
+  std::fprintf(progress_file, "%12lld %12d %12.3f %12.3f\n", drawn_count, written_count, cpu_before_stretch,
+               cpu_seconds());
   std::fflush(progress_file);
 }
 
 void on_stretch_frame(long long frame, int, bool written) {
   if (frame < stretch_first) return;
+  if (frame == stretch_first) cpu_before_stretch = cpu_seconds();
   drawn_count = frame - stretch_first + 1;
   if (written) ++written_count;
   tell_progress();

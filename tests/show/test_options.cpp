@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/song_position.h"
+#include "runtime/capture_writer.h"
 #include "runtime/song_position.h"
 #include "show/options.h"
 
@@ -170,6 +170,24 @@ TEST(Options, CaptureOutputsThatAreTaken) {
     Parsed p = parse({"--capture", out, "--from", "29:0", "--to", "30:0"});
     EXPECT_EQ(p.status, 0) << out << ": " << p.errors;
   }
+}
+
+// The one decision of a capture's kind, which the option check, the writer
+// and the processes of a shared capture all take.
+TEST(Options, CaptureOutputKindByName) {
+  struct Case {
+    const char* out;
+    CaptureOutputKind kind;
+  };
+  const Case cases[] = {
+      {"show.mp4", CaptureOutputKind::mp4},     {"out/show.mkv", CaptureOutputKind::mkv},
+      {".mp4", CaptureOutputKind::directory},   // a hidden name: nothing before the suffix
+      {"show.MP4", CaptureOutputKind::unknown}, {"show.avi", CaptureOutputKind::unknown},
+      {"frames", CaptureOutputKind::directory}, {"frames/", CaptureOutputKind::directory},
+      {"out.d/frames", CaptureOutputKind::directory}, {"out/frames.v2", CaptureOutputKind::unknown},
+      {"/tmp", CaptureOutputKind::directory},   {".", CaptureOutputKind::directory},
+  };
+  for (const Case& c : cases) EXPECT_EQ(capture_output_kind(c.out), c.kind) << c.out;
 }
 
 TEST(Options, SongPositions) {

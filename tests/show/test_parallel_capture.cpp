@@ -34,8 +34,10 @@ std::string scratch(const std::string& name) {
   return path;
 }
 
-ShellOutcome invite(const std::string& arguments) {
-  return run_shell("timeout -s KILL 120 '" INVITE_BINARY "' " + arguments + " 2>&1 >/dev/null </dev/null");
+// The program run with `arguments`, in the working directory `cwd` when given.
+ShellOutcome invite(const std::string& arguments, const std::string& cwd = "") {
+  const std::string in = cwd.empty() ? "" : "cd '" + cwd + "' && ";
+  return run_shell(in + "timeout -s KILL 120 '" INVITE_BINARY "' " + arguments + " 2>&1 >/dev/null </dev/null");
 }
 
 // Name and MD5 of every file in `dir`, in name order.
@@ -43,11 +45,11 @@ std::string digests(const std::string& dir) {
   return run_shell("cd '" + dir + "' && md5sum * 2>&1").output;
 }
 
-// What a video decodes to: the digest of each picture, and of the whole
-// sound as 16-bit samples.
+// What a video decodes to: each picture's time, length and digest, and the
+// digest of the whole sound as 16-bit samples.
 std::string decoded(const std::string& video) {
   const std::string pictures =
-      run_shell("ffmpeg -v error -i '" + video + "' -map 0:v -f framemd5 - | grep -v '^#' | awk '{print $NF}'").output;
+      run_shell("ffmpeg -v error -i '" + video + "' -map 0:v -f framemd5 - | grep -v '^#'").output;
   const std::string sound = run_shell("ffmpeg -v error -i '" + video + "' -map 0:a -f s16le - | md5sum").output;
   return pictures + "sound " + sound;
 }
@@ -60,20 +62,26 @@ TEST(ParallelCapture, ThreeJobsWriteTheFramesAndSoundOfOne) {
     const char* what;
     const char* stretch;
     const char* kind;  // "" for a PNG directory
+    bool relative;     // OUT named from the working directory
   };
-  // Short stretches at 10 fps (every row is seen): one a few seconds long
-  // from the start, one that starts later (its frames numbered from 0).
+  // Short stretches, most at 10 fps (every row is seen): one a few seconds
+  // long from the start, one that starts later (its frames numbered from 0).
+  // At 60 fps a picture's time in a video is rounded to the millisecond:
+  // every part must start exactly where the one before it ends.
   const Case cases[] = {
-      {"PNG from the start", "--to 1:0", ""},
-      {"PNG from a later row", "--from 0:21 --to 1:8", ""},
-      {"mkv", "--to 1:0", ".mkv"},
-      {"mp4", "--from 0:21 --to 1:8", ".mp4"},
+      {"PNG from the start", "--fps 10 --to 1:0", "", false},
+      {"PNG from a later row", "--fps 10 --from 0:21 --to 1:8", "", false},
+      {"mkv", "--fps 10 --to 1:0", ".mkv", false},
+      {"mkv at 60 fps named from the working directory", "--fps 60 --from 0:21 --to 0:48", ".mkv", true},
+      {"mp4", "--fps 10 --from 0:21 --to 1:8", ".mp4", false},
   };
   for (const Case& c : cases) {
     const std::string one = scratch("one") + c.kind, three = scratch("three") + c.kind;
-    const std::string common = std::string(" --fps 10 ") + c.stretch;
+    const std::string common = std::string(" ") + c.stretch;
+    const size_t slash = three.rfind('/');
+    const std::string three_named = c.relative ? three.substr(slash + 1) : three;
     ShellOutcome a = invite("--capture '" + one + "' --jobs 1" + common);
-    ShellOutcome b = invite("--capture '" + three + "' --jobs 3" + common);
+    ShellOutcome b = invite("--capture '" + three_named + "' --jobs 3" + common, c.relative ? three.substr(0, slash) : "");
     ASSERT_EQ(a.status, 0) << c.what << ": " << a.output;
     ASSERT_EQ(b.status, 0) << c.what << ": " << b.output;
     EXPECT_NE(b.output.find(", 3 processes -> "), std::string::npos) << c.what << ": " << b.output;
