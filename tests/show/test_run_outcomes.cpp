@@ -290,15 +290,27 @@ TEST(RunOutcomes, AFailedJobNamesItsCauseOnceAndLeavesNothingHalfWritten) {
   }
 
   // Frames: the whole ones from frame 0 are kept, named and counted right.
-  const std::string count_files = "ls '" + m + "out' | grep -c frame_ > '" + listing + "'";
-  Outcome o = shell(on_full_disk(mount, invite("--capture '" + m + "out' --to 2:0"), listing, count_files));
-  EXPECT_EQ(o.status, 1) << o.output;
-  EXPECT_EQ(line_count(o.output), 1) << o.output;
-  EXPECT_NE(o.output.find("No space left on device; frames 0 to "), std::string::npos) << o.output;
-  size_t at = o.output.find("frames 0 to ");
-  ASSERT_NE(at, std::string::npos);
-  const int last = std::atoi(o.output.c_str() + at + 12);
-  EXPECT_EQ(std::atoi(read_text(listing).c_str()), last + 1) << o.output;
+  // One process fills the disk from frame 0 on. Several share it: the
+  // frames kept run from frame 0 to the first one missing, so when the
+  // later stretches' processes fill the disk before the first has written a
+  // frame, nothing is kept, and the line says so.
+  const std::string count_files =
+      "if [ -d '" + m + "out' ]; then ls '" + m + "out' | grep -c frame_; else echo none; fi > '" + listing + "'";
+  for (const char* jobs : {" --jobs 1", ""}) {
+    Outcome o = shell(on_full_disk(mount, invite("--capture '" + m + "out' --to 2:0" + std::string(jobs)), listing,
+                                   count_files));
+    EXPECT_EQ(o.status, 1) << jobs << "\n" << o.output;
+    EXPECT_EQ(line_count(o.output), 1) << jobs << "\n" << o.output;
+    const size_t at = o.output.find("No space left on device; frames 0 to ");
+    if (at == std::string::npos && *jobs == '\0' &&
+        o.output.find("No space left on device; nothing was kept") != std::string::npos) {
+      EXPECT_EQ(read_text(listing), "none\n") << o.output;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << jobs << "\n" << o.output;
+    const int last = std::atoi(o.output.c_str() + at + 37);
+    EXPECT_EQ(std::atoi(read_text(listing).c_str()), last + 1) << jobs << "\n" << o.output;
+  }
 }
 
 TEST(RunOutcomes, AWindowThatCannotBeMadeIsTheCaptureFailure) {
