@@ -35,16 +35,15 @@ run_suite build-tests-gles -DINVITE_BENCH=OFF -DINVITE_GL_LAYER=ON -DINVITE_REFE
 # The sanitizer build's tests keep the graphics libraries loaded to the end
 # (tests/CMakeLists.txt, tools/keep_libraries_loaded.c) so that the leak
 # checker can name them and tools/lsan.supp applies.
-# On a loaded machine the leak checker's own tracer now and then dies at a
-# test's exit ("Tracer caught signal 11", with every check of the test
-# passed): a test that fails here runs once more, and fails the command only
-# when it fails again.
+# A test that fails here runs once more, and fails the command only when it
+# fails again (the leak checker's tracer used to die now and then at a GL
+# test's exit: see intercept_tls_get_addr in tests/CMakeLists.txt).
 ctest_extra="--repeat until-pass:2"
 run_suite build-tests-asan -DINVITE_SANITIZE=ON -DINVITE_BENCH=OFF
 ctest_extra=
 # The whole show, captured with every check on, ends with status 0.
 whole=$(mktemp -d)
-LD_PRELOAD="$PWD/build-tests-asan/tests/libkeep_libraries_loaded.so" ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
+LD_PRELOAD="$PWD/build-tests-asan/tests/libkeep_libraries_loaded.so" ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:intercept_tls_get_addr=0 \
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" build-tests-asan/invite --capture "$whole/frames" --fps 1
 rm -rf "$whole"
 
