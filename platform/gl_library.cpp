@@ -116,22 +116,24 @@ struct Driver {
 #undef INVITE_GL_SLOT
 };
 
-// Every function, or the program stops naming the first one not found.
-Driver look_up() {
+// Every function, or the program stops, naming the function called and the
+// first one not found.
+Driver look_up(const char* called) {
   Driver d;
-#define INVITE_GL_LOOK_UP(R, name, parameters, arguments)                                           \
-  d.name = reinterpret_cast<decltype(d.name)>(gl_proc_address(#name));                             \
-  if (!d.name) {                                                                                    \
-    std::fprintf(stderr, "invite: GL has no %s: called before the GL context was made?\n", #name); \
-    std::abort();                                                                                  \
+#define INVITE_GL_LOOK_UP(R, name, parameters, arguments)                                                 \
+  d.name = reinterpret_cast<decltype(d.name)>(gl_proc_address(#name));                                   \
+  if (!d.name) {                                                                                          \
+    std::fprintf(stderr, "invite: %s called before there is a GL context (no GL function %s)\n", called, \
+                 #name);                                                                                  \
+    std::abort();                                                                                         \
   }
   INVITE_GL_FUNCTIONS(INVITE_GL_LOOK_UP)
 #undef INVITE_GL_LOOK_UP
   return d;
 }
 
-const Driver& driver() {
-  static const Driver once = look_up();
+const Driver& driver(const char* called) {
+  static const Driver once = look_up(called);
   return once;
 }
 
@@ -140,7 +142,7 @@ const Driver& driver() {
 extern "C" {
 
 #define INVITE_GL_FORWARD(R, name, parameters, arguments) \
-  R GLAPIENTRY name parameters { return driver().name arguments; }
+  R GLAPIENTRY name parameters { return driver(#name).name arguments; }
 INVITE_GL_FUNCTIONS(INVITE_GL_FORWARD)
 #undef INVITE_GL_FORWARD
 
