@@ -1,5 +1,8 @@
 #include "platform/gles/box_mipmaps.h"
 
+#include <cstddef>
+#include <vector>
+
 int box_level_size(int size, int level) {
   const int s = size >> level;
   return s < 1 ? 1 : s;
@@ -35,4 +38,20 @@ void box_halve(const unsigned char* from, int width, int height, int channels, u
     }
   if (n == 1)  // 1 x 1 stays itself
     for (int k = 0; k < channels; ++k) to[k] = from[k];
+}
+
+void box_mipmap_chain(const unsigned char* data, int width, int height, int channels, BoxUpload upload,
+                      void* context) {
+  upload(0, width, height, data, context);
+  std::vector<unsigned char> level, next;
+  const unsigned char* from = data;
+  const int levels = box_level_count(width, height);
+  for (int i = 1; i < levels; ++i) {
+    const int w = box_level_size(width, i - 1), h = box_level_size(height, i - 1);
+    next.resize(static_cast<size_t>(box_level_size(w, 1) * box_level_size(h, 1) * channels));
+    box_halve(from, w, h, channels, next.data());
+    level.swap(next);
+    from = level.data();
+    upload(i, box_level_size(width, i), box_level_size(height, i), from, context);
+  }
 }

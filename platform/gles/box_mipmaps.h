@@ -12,3 +12,9 @@ int box_level_count(int width, int height);
 // packed) into `to`, which holds box_level_size(width, 1) x
 // box_level_size(height, 1) texels.
 void box_halve(const unsigned char* from, int width, int height, int channels, unsigned char* to);
+// The whole chain of `data` (width x height texels of `channels` bytes, both
+// sides powers of two), each level handed to `upload` in turn from the
+// full-size one (level 0) down to 1 x 1.
+using BoxUpload = void (*)(int level, int width, int height, const unsigned char* texels, void* context);
+void box_mipmap_chain(const unsigned char* data, int width, int height, int channels, BoxUpload upload,
+                      void* context);

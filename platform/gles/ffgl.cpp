@@ -1067,18 +1067,16 @@ GLint ffglu_build2d_mipmaps(GLenum target, GLint components, GLsizei width, GLsi
   GLint alignment = 4;
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  std::vector<unsigned char> level(static_cast<const unsigned char*>(data),
-                                   static_cast<const unsigned char*>(data) + width * height * channels);
-  std::vector<unsigned char> next;
-  const int levels = box_level_count(width, height);
-  for (int i = 0; i < levels; ++i) {
-    const int w = box_level_size(width, i), h = box_level_size(height, i);
-    glTexImage2D(target, i, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
-    if (i + 1 == levels) break;
-    next.resize(static_cast<size_t>(box_level_size(w, 1) * box_level_size(h, 1) * channels));
-    box_halve(level.data(), w, h, channels, next.data());
-    level.swap(next);
-  }
+  struct Upload {
+    GLenum target, internal, format;
+  } upload{target, internal, format};
+  box_mipmap_chain(
+      static_cast<const unsigned char*>(data), width, height, channels,
+      [](int level, int w, int h, const unsigned char* texels, void* context) {
+        const Upload& u = *static_cast<const Upload*>(context);
+        glTexImage2D(u.target, level, static_cast<GLint>(u.internal), w, h, 0, u.format, GL_UNSIGNED_BYTE, texels);
+      },
+      &upload);
   glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
   if (TextureRecord* t = bound_record()) {
     t->width = width;

@@ -274,12 +274,15 @@ TEST(Package, ControlFieldsAndFiles) {
   EXPECT_EQ(fields["Section"], "misc");
   EXPECT_NE(fields["Maintainer"], "");
   EXPECT_NE(fields["Description"], "");
-  // Computed from the linked libraries, plus libgl1, which SDL opens at run
-  // time; ffmpeg only recommended: only captures to video need it.
+  // Computed from the linked libraries, plus SDL and libgl1, which are opened
+  // at run time (every GL function comes through libgl1's lookups); GLU is
+  // the program's own; ffmpeg only recommended: only captures to video need
+  // it.
   const std::set<std::string> depends = package_names(fields["Depends"]);
-  for (const char* needed : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libgl1", "libglu1-mesa", "libpng16-16"})
+  for (const char* needed : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libgl1", "libpng16-16"})
     EXPECT_TRUE(depends.count(needed)) << needed << " not in " << fields["Depends"];
-  EXPECT_FALSE(depends.count("ffmpeg")) << fields["Depends"];
+  for (const char* unneeded : {"ffmpeg", "libglu1-mesa"})
+    EXPECT_FALSE(depends.count(unneeded)) << unneeded << " in " << fields["Depends"];
   EXPECT_TRUE(package_names(fields["Recommends"]).count("ffmpeg")) << fields["Recommends"];
 
   // The same files as an installation into /usr, owned by root.

@@ -79,14 +79,15 @@ TEST(CommandLine, ExportTexturesWritesEveryPicture) {
   }
 }
 
-// The soundtrack is written without a display, and without loading SDL or
-// the window system's libraries (the loader names every library it opens).
+// The soundtrack is written without a display, and without loading SDL, GL
+// or the window system's libraries (the loader names every library it opens).
 TEST(CommandLine, SoundtrackUpToAPosition) {
   const std::string wav = temp_path("sound") + ".wav";
   Outcome o = run("env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=libs", "--wav '" + wav + "' --to 0:16");
   ASSERT_EQ(o.status, 0) << o.output;
   ASSERT_NE(o.output.find("libc.so"), std::string::npos) << "the loader names no library:\n" << o.output;
-  for (const char* library : {"libSDL2", "libX11", "libwayland", "libasound", "libpulse"})
+  for (const char* library : {"libSDL2", "libX11", "libwayland", "libasound", "libpulse", "libGL.", "libOpenGL",
+                              "libGLdispatch", "libGLU", "libGLX", "libEGL"})
     EXPECT_EQ(o.output.find(library), std::string::npos) << library << " loaded for --wav";
   struct stat st;
   ASSERT_EQ(stat(wav.c_str(), &st), 0);
