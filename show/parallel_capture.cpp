@@ -31,6 +31,10 @@ namespace {
 
 using WallClock = std::chrono::steady_clock;
 
+double seconds_since(WallClock::time_point start) {
+  return std::chrono::duration<double>(WallClock::now() - start).count();
+}
+
 // What a child is told, in its environment.
 constexpr const char* kStretchVariable = "INVITE_CAPTURE_STRETCH";    // "FIRST END NUMBER VIDEO"
 constexpr const char* kPartVariable = "INVITE_CAPTURE_PART";          // its video or soundtrack file
@@ -350,7 +354,7 @@ void start_child(Children* c, int i) {
   if (!start_stretch(&s, c->options, c->module_path, static_cast<int>(s.first - c->plan.first), c->executable, why,
                      sizeof why))
     fail(c, i, std::string("cannot start a capture process: ") + why);
-  s.started_at = std::chrono::duration<double>(WallClock::now() - c->started).count();
+  s.started_at = seconds_since(c->started);
 }
 
 // Notes when a child reached its stretch's first and last frames.
@@ -359,8 +363,8 @@ void note_times(Stretch* s, double now) {
   if (s->last_at < 0 && s->drawn >= s->end - s->first) s->last_at = now;
 }
 
-void run_children(Children* c, bool progress, WallClock::time_point started) {
-  auto since = [started] { return std::chrono::duration<double>(WallClock::now() - started).count(); };
+void run_children(Children* c, bool progress) {
+  const WallClock::time_point started = c->started;
   std::vector<Stretch>& stretches = c->stretches;
   const int count = static_cast<int>(stretches.size());
   const bool threads_given = std::getenv("LP_NUM_THREADS") != nullptr;
@@ -395,8 +399,8 @@ void run_children(Children* c, bool progress, WallClock::time_point started) {
       s.running = false;
       s.status = child_finish(&s.child);
       read_progress(&s);
-      note_times(&s, since());
-      s.ended_at = since();
+      note_times(&s, seconds_since(started));
+      s.ended_at = seconds_since(started);
       // A signal to the whole group can end a child a moment before this
       // process hears its own: a child that did not end well is a failure
       // only if no quit request follows within a tenth of a second.
@@ -414,7 +418,7 @@ void run_children(Children* c, bool progress, WallClock::time_point started) {
     for (Stretch& s : stretches)
       if (s.running) {
         read_progress(&s);
-        note_times(&s, since());
+        note_times(&s, seconds_since(started));
       }
     const WallClock::time_point now = WallClock::now();
     if (progress && now - last_progress >= std::chrono::milliseconds(250)) {
@@ -489,7 +493,7 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
   if (!machine_executable_path(executable, sizeof executable) || !plan_frames(options, &plan) || plan.first < 0 ||
       plan.first >= plan.end)
     return run_capture(options);  // one process says what there is to say
-  const double planned_at = std::chrono::duration<double>(WallClock::now() - started).count();
+  const double planned_at = seconds_since(started);
   const std::vector<long long> starts = split_stretches(plan, jobs);
   const int count = static_cast<int>(starts.size()) - 1;
   if (count <= 1) return run_capture(options);
@@ -532,8 +536,8 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
   }
   Children children{stretches, plan, options, module_path, executable, started, "", -1, false};
   const bool progress = isatty(2);
-  run_children(&children, progress, started);
-  const double children_ended_at = std::chrono::duration<double>(WallClock::now() - started).count();
+  run_children(&children, progress);
+  const double children_ended_at = seconds_since(started);
 
   // What is kept: the stretches in order up to the first one that did not
   // end whole, and the frames that one wrote from its start without a gap;
@@ -594,7 +598,7 @@ int run_parallel_capture(const CaptureOptions& options, int jobs, const char* mo
   }
   rmdir(parts.c_str());
   // The whole capture's time, from the plan to the joined output.
-  const double wall = std::chrono::duration<double>(WallClock::now() - started).count();
+  const double wall = seconds_since(started);
   if (progress) show_progress(stretches, plan, options, wall, true);
   if (startup_timings_enabled()) print_timeline(stretches, plan, options.fps, planned_at, children_ended_at, wall);
 
